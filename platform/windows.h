@@ -9,3 +9,4 @@
 #include "platform/user/message_box.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/rect.h"
+#include "platform/user/user.h"
