@@ -53,6 +53,23 @@ constexpr int COMPLEXREGION = 3;
 constexpr DWORD CLR_INVALID = 0xFFFFFFFF;
 constexpr UINT GDI_ERROR = 0xFFFFFFFF;
 
+// Brush styles, as GetObject describes a brush.
+constexpr UINT BS_SOLID = 0;
+constexpr UINT BS_NULL = 1;
+constexpr UINT BS_PATTERN = 3;
+
+struct LOGPEN {
+    UINT lopnStyle = 0;
+    POINT lopnWidth;
+    COLORREF lopnColor = 0;
+};
+
+struct LOGBRUSH {
+    UINT lbStyle = 0;
+    COLORREF lbColor = 0;
+    uintptr_t lbHatch = 0;
+};
+
 struct BITMAP {
     LONG bmType = 0;
     LONG bmWidth = 0;
@@ -216,8 +233,7 @@ BOOL GetWindowOrgEx(HDC dc, POINT* origin);
 // Figures: outlined with the selected pen and filled with the selected brush.
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
-BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int cornerWidth,
-               int cornerHeight);
+BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int cornerWidth, int cornerHeight);
 BOOL Arc(HDC dc, int left, int top, int right, int bottom, int startX, int startY, int endX,
          int endY);
 BOOL Polygon(HDC dc, const POINT* points, int count);
@@ -250,10 +266,9 @@ HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground);
 UINT RealizePalette(HDC dc);
 
 // Fonts and text.
-HFONT CreateFont(int height, int width, int escapement, int orientation, int weight,
-                 DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
-                 DWORD outputPrecision, DWORD clipPrecision, DWORD quality,
-                 DWORD pitchAndFamily, const char* faceName);
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                 DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outputPrecision,
+                 DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const char* faceName);
 HFONT CreateFontIndirect(const LOGFONT* font);
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
 BOOL GetTextExtentPoint(HDC dc, const char* text, int length, SIZE* size);
