@@ -27,7 +27,9 @@ struct ReferenceCase {
     fs::path image;
 };
 
-void PrintTo(const ReferenceCase& item, std::ostream* out) { *out << item.name; }
+void PrintTo(const ReferenceCase& item, std::ostream* out) {
+    *out << item.name;
+}
 
 std::vector<ReferenceCase> ListCases() {
     std::vector<ReferenceCase> cases;
