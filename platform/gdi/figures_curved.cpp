@@ -3,8 +3,14 @@
 
 namespace win {
 
-BOOL Ellipse(HDC, int, int, int, int) { return 0; }
-BOOL RoundRect(HDC, int, int, int, int, int, int) { return 0; }
-BOOL Arc(HDC, int, int, int, int, int, int, int, int) { return 0; }
+BOOL Ellipse(HDC, int, int, int, int) {
+    return 0;
+}
+BOOL RoundRect(HDC, int, int, int, int, int, int) {
+    return 0;
+}
+BOOL Arc(HDC, int, int, int, int, int, int, int, int) {
+    return 0;
+}
 
 } // namespace win
