@@ -3,7 +3,6 @@
 // a window with an update region, and WM_TIMER for a due timer only when nothing else is
 // there. Paint and timer messages are produced when asked for rather than queued, so a
 // timer never has more than one WM_TIMER waiting.
-#include "platform/mmsystem/mci_service.h"
 #include "platform/user/clock.h"
 #include "platform/user/rect.h"
 #include "platform/user/window_system.h"
@@ -213,7 +212,6 @@ void DropMessagesFor(HWND window) {
 
 void PollSources() {
     WindowSystem& system = System();
-    mci::PollCompletions();
     if (system.display) {
         system.display->Poll();
     }
