@@ -107,12 +107,35 @@ TEST(HandedObjects, SelectingTheSameStockObjectAgainKeepsTheFirstSaved) {
     EXPECT_EQ(win::gdi::LiveGdiObjectCount(), start);
 }
 
-TEST(HandedObjects, AHandleTheMapCannotTakeIsDeleted) {
+TEST(HandedObjects, NullHandlesLeaveTheMapAsItWas) {
     CastCanvas canvas(8, 8);
+    win::HGDIOBJ pen = win::GetCurrentObject(canvas.Dc(), win::OBJ_PEN);
+    win::HGDIOBJ brush = win::GetCurrentObject(canvas.Dc(), win::OBJ_BRUSH);
     size_t before = win::gdi::LiveGdiObjectCount();
     CastObject::SelectOwnedPen(canvas.Map(), win::HPEN());
     CastObject::SelectOwnedBrush(canvas.Map(), win::HBRUSH());
+    EXPECT_EQ(win::GetCurrentObject(canvas.Dc(), win::OBJ_PEN), pen);
+    EXPECT_EQ(win::GetCurrentObject(canvas.Dc(), win::OBJ_BRUSH), brush);
     EXPECT_EQ(win::gdi::LiveGdiObjectCount(), before);
+}
+
+// A map whose memory device context could not be made: every kind draws nothing, and the
+// pens and brushes handed to it are deleted at once instead of piling up.
+TEST(HandedObjects, AMapWithoutADeviceContextGetsNothing) {
+    win::HDC stale = win::CreateCompatibleDC(nullptr);
+    win::DeleteDC(stale);
+    size_t start = win::gdi::LiveGdiObjectCount();
+    {
+        OffscreenMap map(stale, win::RECT{0, 0, 32, 32}, 0);
+        ASSERT_FALSE(map.GetSafeHdc());
+        for (const auto& object : Mixture()) {
+            object->Draw(map);
+        }
+        CastObject::SelectOwnedPen(map, win::CreatePen(win::PS_SOLID, 1, 0));
+        CastObject::SelectOwnedBrush(map, win::CreateSolidBrush(0));
+        EXPECT_EQ(win::gdi::LiveGdiObjectCount(), start);
+    }
+    EXPECT_EQ(win::gdi::LiveGdiObjectCount(), start);
 }
 
 } // namespace
