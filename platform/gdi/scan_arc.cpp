@@ -164,9 +164,9 @@ std::vector<POINT> SelectArc(const std::vector<POINT>& outline, const RECT& box,
     }
     // A box of odd width and height: pixels exactly on a ray.
     const bool wholeOffsets = !geometry.splitX && !geometry.splitY;
-    const bool onStartInside = startTruth.x < startTruth.y || startTruth.x == startTruth.y ||
-                               (startTruth.y == 0 && startTruth.x > 0);
-    const bool onEndInside = endTruth.x >= endTruth.y;
+    const bool onStartInside =
+        Int128{startTruth.x} < 2 * Int128{startTruth.y} || (startTruth.y == 0 && startTruth.x > 0);
+    const bool onEndInside = Int128{endTruth.x} > 2 * Int128{endTruth.y};
 
     std::vector<ArcPosition> positions;
     std::vector<POINT> selected;

@@ -13,9 +13,9 @@
 // direction follow their true direction from the centre.
 //
 // In a box of odd width and height the quadrant offsets are the true ones, and a pixel
-// exactly on the start ray belongs to the arc when the ray points more up than right
-// (x < y) or along x = y, or along the positive x axis; one exactly on the end ray when
-// the ray points at least as much right as up (x >= y).
+// exactly on a ray counts as if the centre lay a hair to the right and half a hair
+// higher: on the start ray it belongs to the arc when the ray's direction (x, y) has
+// x < 2y, or points along the positive x axis; on the end ray when x > 2y.
 //
 // The whole outline is selected when the two directions from the centre are equal (a
 // point at the centre points along the positive x axis), or when the points where the
