@@ -1,7 +1,6 @@
 #include "platform/gdi/scan_arc.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace win::gdi {
 namespace {
@@ -111,30 +110,6 @@ private:
     CounterclockwiseOrder directions;
 };
 
-// The pixel nearest to where the ray along v meets the ellipse of the box.
-bool MeetsEllipseAt(const RECT& box, CentredVector v, int64_t* x, int64_t* y) {
-    double a = (double(box.right) - box.left - 1) / 2;
-    double b = (double(box.bottom) - box.top - 1) / 2;
-    if (a <= 0 || b <= 0) {
-        return false;
-    }
-    double vx = double(v.x) / 2;
-    double vy = double(v.y) / 2;
-    double t = 1 / std::sqrt((vx / a) * (vx / a) + (vy / b) * (vy / b));
-    *x = static_cast<int64_t>(std::floor(box.left + a + vx * t + 0.5));
-    *y = static_cast<int64_t>(std::floor(box.top + b - vy * t + 0.5));
-    return true;
-}
-
-bool MeetAtOnePixel(const RECT& box, CentredVector start, CentredVector end) {
-    int64_t startX;
-    int64_t startY;
-    int64_t endX;
-    int64_t endY;
-    return MeetsEllipseAt(box, start, &startX, &startY) && MeetsEllipseAt(box, end, &endX, &endY) &&
-           startX == endX && startY == endY;
-}
-
 } // namespace
 
 std::vector<POINT> SelectArc(const std::vector<POINT>& outline, const RECT& box, POINT start,
@@ -150,7 +125,7 @@ std::vector<POINT> SelectArc(const std::vector<POINT>& outline, const RECT& box,
     if (IsZero(endTruth)) {
         endTruth = endQuadrant = CentredVector{1, 0};
     }
-    *whole = SameDirection(startTruth, endTruth) || MeetAtOnePixel(box, startTruth, endTruth);
+    *whole = SameDirection(startTruth, endTruth);
     if (*whole) {
         std::vector<POINT> all = outline;
         SortAroundCentre(all, CentreOf(box));

@@ -18,8 +18,7 @@
 // x < 2y, or points along the positive x axis; on the end ray when x > 2y.
 //
 // The whole outline is selected when the two directions from the centre are equal (a
-// point at the centre points along the positive x axis), or when the points where the
-// two rays meet the ellipse round to the same pixel.
+// point at the centre points along the positive x axis).
 #pragma once
 
 #include "platform/gdi/scan_curve.h"
