@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -43,9 +44,12 @@ std::string Quoted(const std::string& text) {
 class Qvninfo : public testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::path(testing::TempDir()) /
-                 ("qvninfo_" +
-                  std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        // One folder per test and process, so that runs of the suite from other build
+        // folders at the same time stay apart.
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        folder =
+            fs::path(testing::TempDir()) / ("qvninfo_" + name + "_" + std::to_string(getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
