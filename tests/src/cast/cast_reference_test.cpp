@@ -49,10 +49,7 @@ Image Draw(const ReferenceCase& c) {
 // Cases whose figures need the platform's curved figures and wide pens, which it does not
 // draw yet. Each must still differ from its reference; one that matches is taken off.
 const std::set<std::string> AwaitingCurvesAndWidePens = {
-    "shared/cast-oval-outline", "shared/cast-roundrect-pattern-ring",
-    "cast-oval-checker-ring",   "cast-rect-solid-pen",
-    "cast-roundrect-solid-pen", "cast-line-pens",
-    "cast-polygon-solid",       "cast-arcs",
+    "cast-arcs",
 };
 
 void CheckAgainstReference(const std::string& name, const std::string& mismatch) {

@@ -21,7 +21,10 @@ std::vector<std::string> CaseNames() {
     std::error_code error;
     for (const fs::directory_entry& entry :
          fs::directory_iterator(QVN_GDI_CURVE_CASES_DIR, error)) {
-        if (entry.path().extension() == ".gdi") {
+        // The cast objects' cases in the same folder are checked by the cast tests, with
+        // the tolerances their text needs.
+        if (entry.path().extension() == ".gdi" &&
+            entry.path().stem().string().rfind("cast-", 0) != 0) {
             names.push_back(entry.path().stem().string());
         }
     }
