@@ -17,13 +17,15 @@ struct CurrentMessage {
 };
 CurrentMessage currentMessage;
 
+// The maps outlive every window object, including those with static storage that are
+// destroyed while the program exits.
 std::map<uint32_t, CWnd*>& PermanentMap() {
-    static std::map<uint32_t, CWnd*> map;
+    static auto& map = *new std::map<uint32_t, CWnd*>;
     return map;
 }
 
 std::map<uint32_t, std::unique_ptr<CWnd>>& TemporaryMap() {
-    static std::map<uint32_t, std::unique_ptr<CWnd>> map;
+    static auto& map = *new std::map<uint32_t, std::unique_ptr<CWnd>>;
     return map;
 }
 
@@ -220,7 +222,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND window = m_hWnd ? m_hWnd : currentMessage.window;
     WNDPROC* slot = GetSuperWndProcAddr();
     WNDPROC previous = slot ? *slot : nullptr;
-    if (subclassed && previous && previous != &AfxWndProc) {
+    if (previous && previous != &AfxWndProc) {
         return CallWindowProc(previous, window, message, wParam, lParam);
     }
     return win::DefWindowProc(window, message, wParam, lParam);

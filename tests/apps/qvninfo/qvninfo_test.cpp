@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -27,6 +28,11 @@ std::string ReadText(const fs::path& path) {
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+    std::string text = ReadText(path);
+    return {text.begin(), text.end()};
+}
+
 std::string Quoted(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) {
@@ -38,9 +44,12 @@ std::string Quoted(const std::string& text) {
 class Qvninfo : public testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::path(testing::TempDir()) /
-                 ("qvninfo_" +
-                  std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        // One folder per test and process, so that runs of the suite from other build
+        // folders at the same time stay apart.
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        folder =
+            fs::path(testing::TempDir()) / ("qvninfo_" + name + "_" + std::to_string(getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -86,7 +95,8 @@ TEST_F(Qvninfo, ShowsTheBundledExampleReadably) {
                                      "  background   colour 0 (#FFFFFF)\n"
                                      "  frame rate   10 frames per second, 100 ms per frame\n"
                                      "  casts        1\n"
-                                     "  frames       1\n";
+                                     "  frames       1\n"
+                                     "  blocks       1: 1 frame record, 1 cast member record\n";
     EXPECT_EQ(run.out, expected);
 }
 
@@ -102,13 +112,54 @@ TEST_F(Qvninfo, JsonOfTheBundledExample) {
     EXPECT_EQ(json["width"], 64);
     EXPECT_EQ(json["height"], 48);
     EXPECT_EQ(json["background"], 0);
-    EXPECT_EQ(json["backgroundColour"], "#FFFFFF");
     EXPECT_EQ(json["frameRate"], 10);
-    EXPECT_EQ(json["frameInterval"], 100);
     EXPECT_EQ(json["castCount"], 1);
     EXPECT_EQ(json["frameCount"], 1);
-    EXPECT_EQ(json["fileSize"], 44);
-    EXPECT_EQ(json["blockBytes"], 34);
+    ASSERT_EQ(json["frames"].size(), 1u);
+    EXPECT_EQ(json["frames"][0]["placements"][0]["x"], 8);
+    EXPECT_EQ(json["frames"][0]["placements"][0]["y"], 4);
+    ASSERT_EQ(json["cast"].size(), 1u);
+    EXPECT_EQ(json["cast"][0]["objects"][0]["kind"], "rect");
+    EXPECT_TRUE(json["warnings"].empty());
+    const nlohmann::json& player = json["player"];
+    EXPECT_EQ(player["headerLength"], 10);
+    EXPECT_EQ(player["frameInterval"], 100);
+    EXPECT_EQ(player["backgroundColour"], "#FFFFFF");
+    EXPECT_EQ(player["castTableSize"], 1);
+    EXPECT_EQ(player["frameTableSize"], 1);
+    EXPECT_EQ(player["fileSize"], 44);
+    EXPECT_EQ(player["blockBytes"], 34);
+}
+
+TEST_F(Qvninfo, JsonPacksBackIntoTheSameBytes) {
+    fs::path json = folder / "hello.json";
+    ToolRun run = Tool({"--json", QVN_EXAMPLES_DIR "/hello.qvn"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::ofstream(json) << run.out;
+    fs::path packed = folder / "packed.qvn";
+    std::string command =
+        Quoted(QVNPACK_PROGRAM) + " " + Quoted(json.string()) + " -o " + Quoted(packed.string());
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadText(packed), ReadText(QVN_EXAMPLES_DIR "/hello.qvn"));
+}
+
+TEST_F(Qvninfo, DamageIsReportedAsWarningsWithTheirOffsets) {
+    // The example with its frame number changed to 5 and a cut-off block behind it.
+    std::vector<uint8_t> bytes = ReadBytes(QVN_EXAMPLES_DIR "/hello.qvn");
+    ASSERT_EQ(bytes.size(), 44u);
+    bytes[13] = 5;
+    bytes.insert(bytes.end(), {0x00, 0x30, 0x00});
+    fs::path file = Write("damaged.qvn", bytes);
+    ToolRun text = Tool({file.string()});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("  warning      at byte 12: "), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("  warning      at byte 44: "), std::string::npos) << text.out;
+    ToolRun json = Tool({"--json", file.string()});
+    ASSERT_EQ(json.status, 0) << json.err;
+    nlohmann::json parsed = nlohmann::json::parse(json.out);
+    ASSERT_EQ(parsed["warnings"].size(), 2u);
+    EXPECT_EQ(parsed["warnings"][0]["offset"], 12);
+    EXPECT_EQ(parsed["warnings"][1]["offset"], 44);
 }
 
 TEST_F(Qvninfo, JsonOfALongFormHeaderWithOddValues) {
@@ -121,20 +172,20 @@ TEST_F(Qvninfo, JsonOfALongFormHeaderWithOddValues) {
     nlohmann::json json = nlohmann::json::parse(run.out);
     EXPECT_EQ(json["version"], 10000);
     EXPECT_EQ(json["form"], "long");
-    EXPECT_EQ(json["headerLength"], 20);
+    EXPECT_EQ(json["player"]["headerLength"], 20);
     EXPECT_EQ(json["loop"], true);
     EXPECT_EQ(json["hold"], true);
     EXPECT_EQ(json["width"], 300);
     EXPECT_EQ(json["height"], -32768);
     EXPECT_EQ(json["background"], 255);
-    EXPECT_EQ(json["backgroundColour"], "#000000");
+    EXPECT_EQ(json["player"]["backgroundColour"], "#000000");
     EXPECT_EQ(json["frameRate"], 0);
-    EXPECT_EQ(json["frameInterval"], 1000);
+    EXPECT_EQ(json["player"]["frameInterval"], 1000);
     EXPECT_EQ(json["castCount"], -1);
-    EXPECT_EQ(json["castTableSize"], 0);
+    EXPECT_EQ(json["player"]["castTableSize"], 0);
     EXPECT_EQ(json["frameCount"], 32767);
-    EXPECT_EQ(json["frameTableSize"], 32767);
-    EXPECT_EQ(json["blockBytes"], 0);
+    EXPECT_EQ(json["player"]["frameTableSize"], 32767);
+    EXPECT_EQ(json["player"]["blockBytes"], 0);
 }
 
 TEST_F(Qvninfo, TextShowsNegativeCountsAndRateZeroForWhatTheyAre) {
@@ -209,8 +260,9 @@ TEST_F(Qvninfo, WrongUsageGivesStatusTwo) {
 TEST_F(Qvninfo, HelpAndVersion) {
     ToolRun help = Tool({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("Usage: qvninfo [OPTIONS] FILE"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("Usage: qvninfo [OPTIONS] [FILE]"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("--json"), std::string::npos);
+    EXPECT_NE(help.out.find("--scan"), std::string::npos);
     ToolRun version = Tool({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("qvninfo ", 0), 0u) << version.out;
@@ -230,6 +282,45 @@ TEST(BundledExample, MatchesItsAnnotatedBytes) {
     }
     EXPECT_EQ(fromText.size(), 44u);
     EXPECT_EQ(fromText, binary);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Qvninfo, ScanListsEveryStreamBelowAFolderWithItsFirstProblem) {
+    std::vector<uint8_t> hello = ReadBytes(QVN_EXAMPLES_DIR "/hello.qvn");
+    fs::create_directories(folder / "archive" / "deeper");
+    Write("archive/good.qvn", hello);
+    Write("archive/deeper/CUT.QVN", std::vector<uint8_t>(hello.begin(), hello.begin() + 30));
+    Write("archive/deeper/tiny.qvn", std::vector<uint8_t>(hello.begin(), hello.begin() + 4));
+    Write("archive/notes.txt", {'h', 'i'});
+    fs::path csv = folder / "scan.csv";
+    ToolRun run = Tool({"--scan", (folder / "archive").string(), "--csv", csv.string()});
+    EXPECT_EQ(run.status, 1) << "a file that is no stream at all makes the scan fail";
+    std::istringstream lines(run.out);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(lines, line);) {
+        out.push_back(line);
+    }
+    ASSERT_EQ(out.size(), 3u) << run.out;
+    EXPECT_EQ(out[0].rfind("deeper/CUT.QVN\twarnings\t0/1 frames", 0), 0u) << out[0];
+    EXPECT_NE(out[0].find("offset 10: the last block needs 32 body bytes"), std::string::npos);
+    EXPECT_EQ(out[1].rfind("deeper/tiny.qvn\tunreadable\ttoo short", 0), 0u) << out[1];
+    EXPECT_EQ(out[2], "good.qvn\tok\t1/1 frames\t1/1 cast members");
+    EXPECT_NE(run.err.find("3 files, 2 with problems"), std::string::npos) << run.err;
+    std::string table = ReadText(csv);
+    EXPECT_EQ(table.substr(0, table.find('\n')),
+              "file,status,frameCount,castCount,frameRecords,castRecords,warnings,firstProblem");
+    EXPECT_NE(table.find("good.qvn,ok,1,1,1,1,0,\n"), std::string::npos) << table;
+}
+
+TEST_F(Qvninfo, ScanOfAMissingFolderAndMixedUsage) {
+    ToolRun missing = Tool({"--scan", (folder / "nothing").string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.out.find("unreadable"), std::string::npos);
+    EXPECT_EQ(Tool({"--scan", folder.string(), "--json"}).status, 2);
+    EXPECT_EQ(Tool({"--csv", "x.csv", QVN_EXAMPLES_DIR "/hello.qvn"}).status, 2);
 }
 
 } // namespace
