@@ -3,8 +3,6 @@
 #include "platform/gdi/display.h"
 #include "src/plugin/resources.h"
 
-#include <gtest/gtest.h>
-
 CastCanvas::CastCanvas(int width, int height)
     : width(width), height(height), screen(win::GetDC(nullptr)),
       map(std::make_unique<OffscreenMap>(screen, win::RECT{0, 0, width, height},
@@ -37,14 +35,20 @@ Image CastCanvas::Pixels() const {
     return image;
 }
 
-void ExpectMatchesReference(const Image& actual, const std::string& referenceName) {
+std::string KeepMismatchedImage(const Image& actual, const std::string& referenceName) {
+    std::string file = referenceName.substr(referenceName.rfind('/') + 1) + "-actual.png";
+    SavePng(actual, file);
+    return "(the image drawn is " + file + ")";
+}
+
+std::string ReferenceMismatch(const Image& actual, const std::string& referenceName) {
     std::optional<Image> expected = LoadPng(ReferencePath(referenceName));
-    ASSERT_TRUE(expected) << "cannot read " << ReferencePath(referenceName);
-    ImageDifference difference = CompareImages(actual, *expected);
-    if (difference.differingPixels > 0) {
-        std::string name = referenceName.substr(referenceName.rfind('/') + 1);
-        SavePng(actual, name + "-actual.png");
-        ADD_FAILURE() << referenceName << ": " << difference.description << "(the image drawn is "
-                      << name << "-actual.png)";
+    if (!expected) {
+        return "cannot read " + ReferencePath(referenceName);
     }
+    ImageDifference difference = CompareImages(actual, *expected);
+    if (difference.differingPixels == 0) {
+        return {};
+    }
+    return difference.description + KeepMismatchedImage(actual, referenceName);
 }
