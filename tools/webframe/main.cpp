@@ -49,8 +49,11 @@ int main(int argc, char** argv) {
         std::cerr << "qvnwebframe: " << error << "\n";
         return 1;
     }
+    // The page's order of calls: a pump once the player is open, and one after each call
+    // that hands the plug-in something.
     session->Pump();
     session->Write(bytes.data(), bytes.size());
+    session->Pump();
     session->EndStream(NPRES_DONE);
     session->Pump();
     session->RunFor(static_cast<win::DWORD>(std::strtoul(argv[4], nullptr, 10)));
