@@ -50,8 +50,11 @@ void PaintLaidOutText(const RealizedFont& font, const LaidOutText& laid, const R
     const int64_t originY = target.windowOrigin.y;
     RECT clip = target.deviceClip;
     if (!(format & DT_NOCLIP)) {
-        const RECT deviceRect{ClampToInt(rect.left - originX), ClampToInt(rect.top - originY),
-                              ClampToInt(rect.right - originX), ClampToInt(rect.bottom - originY)};
+        // The rectangle clips with its corners in order, whichever way round it was given.
+        const RECT deviceRect{ClampToInt(std::min(rect.left, rect.right) - originX),
+                              ClampToInt(std::min(rect.top, rect.bottom) - originY),
+                              ClampToInt(std::max(rect.left, rect.right) - originX),
+                              ClampToInt(std::max(rect.top, rect.bottom) - originY)};
         clip = Intersect(clip, deviceRect);
     }
     if (clip.left >= clip.right || clip.top >= clip.bottom) {
@@ -60,14 +63,16 @@ void PaintLaidOutText(const RealizedFont& font, const LaidOutText& laid, const R
     const int tabWidth = 8 * font.Metrics().tmAveCharWidth;
     const std::string_view text = laid.text;
     for (const LaidOutLine& line : laid.lines) {
-        const std::string_view characters = text.substr(line.start, line.length);
+        const std::string_view characters = text.substr(line.start, line.drawnLength);
         const int x = ClampToInt(line.x - originX);
         const int y = ClampToInt(line.y - originY);
         if (y >= clip.bottom || static_cast<int64_t>(y) + font.Metrics().tmHeight <= clip.top) {
             continue;
         }
         if (target.background) {
-            RECT cell{x, y, ClampToInt(static_cast<int64_t>(x) + line.width),
+            const int width = LineWidth(characters, format, tabWidth,
+                                        [&font](unsigned char c) { return font.Advance(c); });
+            RECT cell{x, y, ClampToInt(static_cast<int64_t>(x) + width),
                       ClampToInt(static_cast<int64_t>(y) + font.Metrics().tmHeight)};
             FillBox(cell, clip, *target.background);
         }

@@ -30,6 +30,8 @@ public:
         return position + std::max(0, charWidth(character));
     }
 
+    bool ExpandsTabs() const { return expandTabs; }
+
     int64_t Width(std::string_view line) const {
         int64_t position = 0;
         for (char character : line) {
@@ -181,12 +183,18 @@ bool MayBreakBefore(std::string_view text, size_t index) {
     }
     C before = ClassOf(static_cast<unsigned char>(text[index - 1]));
     if (before == C::Space) {
-        // A break follows spaces, except after an opening bracket and its spaces.
+        // A break follows spaces, except after an opening bracket and its spaces, between
+        // a quotation mark and an opening bracket, and between two em dashes.
         size_t look = index - 1;
         while (look > 0 && ClassOf(static_cast<unsigned char>(text[look - 1])) == C::Space) {
             --look;
         }
-        return look == 0 || ClassOf(static_cast<unsigned char>(text[look - 1])) != C::Open;
+        if (look == 0) {
+            return true;
+        }
+        const C beforeSpaces = ClassOf(static_cast<unsigned char>(text[look - 1]));
+        return beforeSpaces != C::Open && !(beforeSpaces == C::Quote && after == C::Open) &&
+               !(beforeSpaces == C::BothDash && after == C::BothDash);
     }
     switch (after) {
     case C::ClosePunctuation:
@@ -210,6 +218,8 @@ bool MayBreakBefore(std::string_view text, size_t index) {
     case C::Quote:
     case C::Before:
         return false;
+    case C::BothDash:
+        return after != C::BothDash;
     case C::Hyphen:
         return after != C::Numeric;
     case C::Prefix:
@@ -259,7 +269,9 @@ Break WrapLine(std::string_view text, size_t start, size_t end, int64_t width,
     // The last break opportunity within the part that fits; a space just before it is
     // the one dropped.
     for (size_t at = start + fit; at > start; --at) {
-        if (MayBreakBefore(text, at)) {
+        // A tab that moves to a tab stop is no break.
+        const bool expandedTab = measure.ExpandsTabs() && text[at - 1] == '\t';
+        if (!expandedTab && MayBreakBefore(text, at)) {
             result.lineEnd = text[at - 1] == ' ' ? at - 1 : at;
             result.extentEnd = result.next = at;
             return result;
@@ -310,7 +322,8 @@ LaidOutText LayoutText(std::string_view text, const RECT& rect, UINT format,
     if (singleLine && (format & DT_BOTTOM)) {
         y = static_cast<int64_t>(rect.bottom) - lineHeight;
     } else if (singleLine && (format & DT_VCENTER)) {
-        y = (static_cast<int64_t>(rect.top) + rect.bottom - lineHeight) / 2;
+        // Half the height less half the line, each halved on its own.
+        y = rect.top + (static_cast<int64_t>(rect.bottom) - rect.top) / 2 - lineHeight / 2;
     }
     int64_t widest = 0;
     size_t position = 0;
@@ -329,6 +342,11 @@ LaidOutText LayoutText(std::string_view text, const RECT& rect, UINT format,
         LaidOutLine line;
         line.start = static_cast<int>(position);
         line.length = static_cast<int>(lineBreak.lineEnd - position);
+        // A left-aligned line draws the space it broke at, a centred or right-aligned
+        // one does not.
+        line.drawnLength = (format & HorizontalMask)
+                               ? line.length
+                               : static_cast<int>(lineBreak.extentEnd - position);
         const int64_t lineWidth = measure.Width(drawn.substr(position, line.length));
         line.width = ClampToInt(lineWidth);
         // DT_CALCRECT counts the space a left-aligned line broke at, not that of a centred
@@ -378,7 +396,7 @@ LaidOutText LayoutText(std::string_view text, const RECT& rect, UINT format,
     }
     out.height = ClampToInt(y - rect.top);
     out.bounds.right = ClampToInt(rect.left + widest);
-    out.bounds.bottom = ClampToInt(rect.top + static_cast<int64_t>(out.lines.size()) * lineHeight);
+    out.bounds.bottom = ClampToInt(y);
     return out;
 }
 

@@ -13,7 +13,9 @@
 //   for width does not take the line end that may follow it: that starts an empty line.
 // - Each line is as tall as the font's cell (tmHeight, no external leading) and lines
 //   follow one another from the top of the rectangle; DT_SINGLELINE with DT_VCENTER or
-//   DT_BOTTOM places its one line in the middle or at the bottom.
+//   DT_BOTTOM places its one line in the middle (top + height / 2 - cell / 2) or at the
+//   bottom. The height returned (and reported by DT_CALCRECT) reaches from the top of the
+//   rectangle to the bottom of the last line.
 // - DT_CENTER centres each line on the rectangle ((left + right - width) / 2, truncated
 //   toward zero),
 //   DT_RIGHT aligns it to the right edge, otherwise it starts at the left edge. A line
@@ -21,7 +23,8 @@
 // - Unless DT_NOCLIP or DT_CALCRECT is given, layout stops after the first line that
 //   ends below the bottom of the rectangle: nothing below it could show.
 // - DT_EXPANDTABS moves a tab to the next multiple of the tab width from the line's
-//   start; without it a tab is a character like any other.
+//   start, and such a tab is no break; without it a tab is a character like any other,
+//   after which a line may break.
 // - Without DT_NOPREFIX an ampersand is not drawn and the character after it is
 //   underlined; two ampersands draw one. With it, ampersands are plain characters.
 #pragma once
@@ -40,7 +43,9 @@ using CharWidthFunction = std::function<int(unsigned char character)>;
 
 struct LaidOutLine {
     int start = 0;        // first character in LaidOutText::text
-    int length = 0;       // characters drawn on the line
+    int length = 0;       // characters of the line, without the space it broke at
+    int drawnLength = 0;  // characters drawn: a left-aligned line draws the space it broke
+                          // at too (it shows in the underline and the opaque background)
     int x = 0;            // logical position of the line's first character
     int y = 0;            // logical top of the line's cell
     int width = 0;        // advance width of the drawn characters

@@ -308,6 +308,11 @@ void FontCatalogue::Sort() {
                          if (a.revision != b.revision) {
                              return a.revision > b.revision;
                          }
+                         // A face that opens its file before one that a file of other
+                         // faces (another script's, say) carries along.
+                         if (a.index != b.index) {
+                             return a.index < b.index;
+                         }
                          if (a.path != b.path) {
                              return a.path < b.path;
                          }

@@ -86,7 +86,8 @@ public:
     explicit FontCatalogue(std::vector<InstalledFace> faces);
 
     // Every face that answers to the name, compared as Windows compares face names
-    // (without regard to case), in a fixed order: newest revision first, then path.
+    // (without regard to case), in a fixed order: newest revision first, then the first
+    // face of a file before later ones, then path.
     std::vector<const InstalledFace*> FacesNamed(std::string_view name) const;
     const std::vector<InstalledFace>& Faces() const { return faces; }
 

@@ -49,13 +49,9 @@ std::vector<ReferenceCase> ListCases() {
     return cases;
 }
 
-// Cases that need drawing not written yet: the fonts. Each must fail today; once one
-// passes, the test says so and fails, so that it is taken off this list.
-const std::set<std::string> ExpectedFailures = {
-    "text-clip",
-    "text-fonts",
-    "text-wrap-align",
-};
+// Cases that need drawing not written yet. Each must fail today; once one passes, the
+// test says so and fails, so that it is taken off this list.
+const std::set<std::string> ExpectedFailures = {};
 
 // Pixels where the reference is known to be wrong (its README names them): Wine's
 // whole-ellipse Arc with a one-pixel pen leaves out the pixel next to the start point.

@@ -3,6 +3,8 @@
 #include "platform/gdi/display.h"
 #include "src/plugin/resources.h"
 
+#include <filesystem>
+
 CastCanvas::CastCanvas(int width, int height)
     : width(width), height(height), screen(win::GetDC(nullptr)),
       map(std::make_unique<OffscreenMap>(screen, win::RECT{0, 0, width, height},
@@ -36,9 +38,11 @@ Image CastCanvas::Pixels() const {
 }
 
 std::string KeepMismatchedImage(const Image& actual, const std::string& referenceName) {
-    std::string file = referenceName.substr(referenceName.rfind('/') + 1) + "-actual.png";
+    std::filesystem::create_directories(QVN_CAST_DIFF_DIR);
+    std::string file = std::string(QVN_CAST_DIFF_DIR) + "/" +
+                       referenceName.substr(referenceName.rfind('/') + 1) + "-actual.png";
     SavePng(actual, file);
-    return "(the image drawn is " + file + ")";
+    return " (the image drawn is " + file + ")";
 }
 
 std::string ReferenceMismatch(const Image& actual, const std::string& referenceName) {

@@ -26,8 +26,9 @@ private:
 };
 
 // Empty when the image equals the reference exactly; otherwise where they differ, and a PNG
-// of the actual image is written into the test's working folder.
+// of the actual image is written into the folder of reference differences in the build.
 std::string ReferenceMismatch(const Image& actual, const std::string& referenceName);
 
-// Writes the image that did not match as NAME-actual.png and says so.
+// Writes the image that did not match as NAME-actual.png into the folder of reference
+// differences and says so.
 std::string KeepMismatchedImage(const Image& actual, const std::string& referenceName);

@@ -12,8 +12,9 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <map>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,16 +47,23 @@ Image Draw(const ReferenceCase& c) {
     return canvas.Pixels();
 }
 
-// Cases whose figures need the platform's curved figures and wide pens, which it does not
-// draw yet. Each must still differ from its reference; one that matches is taken off.
-const std::set<std::string> AwaitingCurvesAndWidePens = {
-    "cast-arcs",
+// Cases in which the platform is known to differ from the reference in a few pixels, with
+// the difference. Each must still differ; one that matches is taken off the list.
+const std::map<std::string, const char*> KnownPlatformDifferences = {
+    {"cast-arcs", "an arc given an end point just off the ellipse's horizontal or vertical centre "
+                  "line leaves out the pixel on that line, (34, 15) and (71, 61), which the "
+                  "reference draws"},
 };
 
 void CheckAgainstReference(const std::string& name, const std::string& mismatch) {
-    if (AwaitingCurvesAndWidePens.count(name)) {
+    auto known = KnownPlatformDifferences.find(name);
+    if (known != KnownPlatformDifferences.end()) {
         EXPECT_FALSE(mismatch.empty())
-            << name << " matches its reference now: take it off AwaitingCurvesAndWidePens";
+            << name << " matches its reference now: take it off KnownPlatformDifferences";
+        if (!mismatch.empty()) {
+            std::cout << name << " differs as known: " << known->second << "\n  " << mismatch
+                      << "\n";
+        }
         return;
     }
     EXPECT_TRUE(mismatch.empty()) << name << ": " << mismatch;

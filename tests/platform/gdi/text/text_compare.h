@@ -1,30 +1,16 @@
-// Runs the text commands of the GDI reference scripts (size, clear, font, text; see the
-// reference README) with the font machinery directly, without a device context, and
-// reads reference images, so that text can be compared with the reference pixels.
+// Comparing text drawn by this GDI with reference pixels, with the tolerance that glyph
+// shapes need: the references were drawn with fonts that may differ from those at hand in
+// single pixels of a glyph's edge, while line breaks and line positions must not differ.
 #pragma once
 
-#include "platform/windef.h"
+#include "tools/gdiscript/script.h"
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace textcheck {
 
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels; // 0x00RRGGBB, rows top-down
-
-    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-// Empty image and a message in *error when the script cannot be run.
-Image RunTextScript(const std::string& script, std::string* error);
-
-bool ReadPng(const std::string& path, Image* image);
-bool WritePng(const std::string& path, const Image& image);
-std::string ReadFile(const std::string& path);
+using gdiscript::Image;
 
 // Where two images of one size differ. Glyph shapes depend on the fonts at hand, so a
 // differing pixel counts as shape jitter when each of its two colours is found within one
