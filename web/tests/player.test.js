@@ -8,6 +8,7 @@ import { existsSync, mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { PNG } from "pngjs";
 import { launch } from "./browser.js";
 import { startServer } from "./server.js";
 
@@ -15,6 +16,7 @@ const here = dirname(fileURLToPath(import.meta.url));
 const site = resolve(process.env.QVN_WEB_SITE ?? join(here, "../../build/wasm/web/site"));
 const nativeBuild = resolve(process.env.QVN_NATIVE_BUILD ?? join(here, "../../build/default"));
 const frameTool = join(nativeBuild, "tools/webframe/qvnwebframe");
+const exporter = join(nativeBuild, "apps/qvnexport/qvnexport");
 const playerBuilt = existsSync(join(site, "qvn-player.wasm"));
 const awaitingPlayer = playerBuilt ? false : "the player module is not built (it needs host/)";
 
@@ -70,11 +72,40 @@ async function digestsOver(page, id, count, interval) {
     return digests;
 }
 
+// The canvas of the virtual-clock page after it has run that long.
+async function shownAt(at) {
+    const page = await open("/pages/virtual.html");
+    await page.waitForFunction(() => document.getElementById("movie")?.qvnPlayer?.stats.complete,
+        null, { timeout: 10000 });
+    await page.evaluate((at) => document.getElementById("movie").qvnPlayer.runFor(at), at);
+    const shown = await canvasPixels(page, "movie");
+    await page.close();
+    return shown;
+}
+
+// Counts the pixels whose colour differs; expected has channels bytes a pixel.
+function compare(shown, expected, channels, what) {
+    assert.equal(shown.width, expected.width, `${what}: width`);
+    assert.equal(shown.height, expected.height, `${what}: height`);
+    let differing = 0;
+    let first = null;
+    for (let i = 0; i < expected.width * expected.height; ++i) {
+        for (let c = 0; c < 3; ++c) {
+            if (shown.data[i * 4 + c] !== expected.data[i * channels + c]) {
+                differing += 1;
+                first ??= { x: i % expected.width, y: Math.floor(i / expected.width) };
+                break;
+            }
+        }
+    }
+    assert.equal(differing, 0, `${what}: ${differing} pixels differ, the first at ${JSON.stringify(first)}`);
+}
+
 function readPpm(file) {
     const bytes = readFileSync(file);
     const header = bytes.subarray(0, 64).toString("latin1").match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
     assert.ok(header, "not a binary PPM");
-    return { width: Number(header[1]), height: Number(header[2]), rgb: bytes.subarray(header[0].length) };
+    return { width: Number(header[1]), height: Number(header[2]), data: bytes.subarray(header[0].length) };
 }
 
 describe("the page side", () => {
@@ -100,33 +131,29 @@ describe("the page side", () => {
 });
 
 describe("the player", { skip: awaitingPlayer }, () => {
-    test("shows the pixels the native build shows at the same time", async () => {
+    test("shows the pixels of the native build's session at the same time", async () => {
         assert.ok(existsSync(frameTool), `no ${frameTool}: build the default preset`);
         const scratch = mkdtempSync(join(tmpdir(), "qvn-web-"));
         for (const at of [0, 250, 1230, 4000]) {
-            const page = await open("/pages/virtual.html");
-            await page.waitForFunction(() => document.getElementById("movie")?.qvnPlayer?.stats.complete,
-                null, { timeout: 10000 });
-            await page.evaluate((at) => document.getElementById("movie").qvnPlayer.runFor(at), at);
-            const shown = await canvasPixels(page, "movie");
-            await page.close();
+            const shown = await shownAt(at);
             const ppm = join(scratch, `frame-${at}.ppm`);
             execFileSync(frameTool, [join(site, "demo.qvn"), "320", "200", String(at), ppm]);
-            const native = readPpm(ppm);
-            assert.equal(shown.width, native.width);
-            assert.equal(shown.height, native.height);
-            let differing = 0;
-            let first = null;
-            for (let i = 0; i < native.width * native.height; ++i) {
-                for (let c = 0; c < 3; ++c) {
-                    if (shown.data[i * 4 + c] !== native.rgb[i * 3 + c]) {
-                        differing += 1;
-                        first ??= { x: i % native.width, y: Math.floor(i / native.width) };
-                        break;
-                    }
-                }
-            }
-            assert.equal(differing, 0, `at ${at} ms ${differing} pixels differ, the first at ${JSON.stringify(first)}`);
+            compare(shown, readPpm(ppm), 3, `at ${at} ms`);
+        }
+    });
+
+    test("shows the exporter's frames at the times it shows them", { skip: !existsSync(exporter) && "no qvnexport" }, async () => {
+        const folder = mkdtempSync(join(tmpdir(), "qvn-export-"));
+        execFileSync(exporter, [join(site, "demo.qvn"), "-o", folder, "--loops", "1"]);
+        const frames = JSON.parse(readFileSync(join(folder, "frames.json"), "utf8"));
+        assert.ok(frames.length > 3, "the exporter showed almost nothing");
+        const picked = [frames[0], frames[Math.floor(frames.length / 2)], frames[frames.length - 1]];
+        for (const frame of picked) {
+            const name = String(frame.shown).padStart(5, "0");
+            const png = PNG.sync.read(readFileSync(join(folder, `${name}.png`)));
+            const shown = await shownAt(frame.t);
+            compare(shown, { width: png.width, height: png.height, data: png.data }, 4,
+                `frame ${frame.frame} at ${frame.t} ms`);
         }
     });
 
