@@ -10,6 +10,19 @@ prefix=$root/build/wasm-deps
 sources=$root/build/wasm-deps-src
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
+# nlohmann-json is header-only: the web build takes Debian's headers as they are installed,
+# through a folder of their own so that no other native header is seen.
+mkdir -p "$prefix/include-json" "$prefix/share/cmake/nlohmann_json"
+ln -sfn /usr/include/nlohmann "$prefix/include-json/nlohmann"
+cat > "$prefix/share/cmake/nlohmann_json/nlohmann_jsonConfig.cmake" <<'CONFIG'
+if(NOT TARGET nlohmann_json::nlohmann_json)
+    add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+    set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+        INTERFACE_INCLUDE_DIRECTORIES "${CMAKE_CURRENT_LIST_DIR}/../../../include-json")
+endif()
+set(nlohmann_json_FOUND TRUE)
+CONFIG
+
 version=$(dpkg-query -W -f='${source:Version}' libfreetype6 2>/dev/null || true)
 if [ -z "$version" ]; then
     version=$(apt-cache policy libfreetype6 | awk '/Candidate:/ {print $2}')
