@@ -231,7 +231,9 @@ bool MayBreakBefore(std::string_view text, size_t index) {
         return after != C::Alphabetic && after != C::Numeric && after != C::Open &&
                after != C::Prefix && after != C::Postfix;
     case C::InfixSeparator:
-        return after != C::Alphabetic;
+        return after != C::Alphabetic && after != C::Numeric;
+    case C::Solidus:
+        return after != C::Numeric;
     case C::ClosePunctuation:
         return after != C::Alphabetic && after != C::Numeric;
     default:
