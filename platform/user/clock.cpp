@@ -24,7 +24,9 @@ void RealClock::Advance(DWORD milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-Clock* SetClock(Clock* clock) { return std::exchange(Installed(), clock); }
+Clock* SetClock(Clock* clock) {
+    return std::exchange(Installed(), clock);
+}
 
 Clock& CurrentClock() {
     if (Clock* clock = Installed()) {
@@ -34,6 +36,8 @@ Clock& CurrentClock() {
     return real;
 }
 
-DWORD GetTickCount() { return CurrentClock().Now(); }
+DWORD GetTickCount() {
+    return CurrentClock().Now();
+}
 
 } // namespace win

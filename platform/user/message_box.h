@@ -63,7 +63,8 @@ public:
 // none installed, boxes go to a StderrPresenter.
 MessageBoxPresenter* SetMessageBoxPresenter(MessageBoxPresenter* presenter);
 
-// The loop a box runs while open; platform/user installs the one over its message queue.
+// The loop a box runs while open. With none installed, boxes run the loop over the
+// thread's message queue.
 ModalLoop* SetModalLoop(ModalLoop* loop);
 
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type);

@@ -14,7 +14,9 @@ inline BOOL SetRect(RECT* r, int left, int top, int right, int bottom) {
     *r = RECT{left, top, right, bottom};
     return 1;
 }
-inline BOOL SetRectEmpty(RECT* r) { return SetRect(r, 0, 0, 0, 0); }
+inline BOOL SetRectEmpty(RECT* r) {
+    return SetRect(r, 0, 0, 0, 0);
+}
 inline BOOL CopyRect(RECT* to, const RECT* from) {
     if (!to || !from) {
         return 0;
@@ -77,6 +79,8 @@ inline BOOL UnionRect(RECT* out, const RECT* a, const RECT* b) {
     }
     return !IsRectEmpty(out);
 }
-inline BOOL EqualRect(const RECT* a, const RECT* b) { return a && b && *a == *b; }
+inline BOOL EqualRect(const RECT* a, const RECT* b) {
+    return a && b && *a == *b;
+}
 
 } // namespace win

@@ -1,0 +1,13 @@
+// Returning the window system to its state at start: for a host that plays several
+// animations one after another in one process, and for tests.
+#pragma once
+
+namespace win {
+
+// Destroys every window (their procedures hear WM_DESTROY and WM_NCDESTROY as usual),
+// kills every timer, empties the queue and the quit flag, forgets the mouse position, the
+// keys held and the focus, and sets no cursor. Loaded cursors, classes and the display
+// backend stay.
+void ResetWindowSystem();
+
+} // namespace win

@@ -1,0 +1,27 @@
+cmake_minimum_required(VERSION 3.25)
+# Compares the defined dynamic symbols of MODULE (as nm -D --defined-only lists them) with
+# EXPECTED. Symbols that the linker itself defines in every shared object are not ours and
+# are passed over.
+execute_process(COMMAND ${NM} -D --defined-only ${MODULE}
+    OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${NM} failed on ${MODULE}")
+endif()
+set(linker_symbols _init _fini _edata _end __bss_start)
+string(REPLACE "\n" ";" lines "${listing}")
+set(found)
+foreach(line ${lines})
+    if(line MATCHES "^[0-9a-fA-F]* *[A-Za-z] ([^ @]+)")
+        set(name ${CMAKE_MATCH_1})
+        if(NOT name IN_LIST linker_symbols)
+            list(APPEND found ${name})
+        endif()
+    endif()
+endforeach()
+list(SORT found)
+set(expected ${EXPECTED})
+list(SORT expected)
+if(NOT found STREQUAL expected)
+    message(FATAL_ERROR "exported symbols: ${found}\nexpected exactly: ${expected}")
+endif()
+message(STATUS "exported exactly: ${found}")
