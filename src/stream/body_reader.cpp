@@ -1,5 +1,7 @@
 #include "src/stream/body_reader.h"
 
+#include "src/stream/header.h"
+
 #include <cstring>
 
 bool BodyReader::Take(int32_t count) {
@@ -19,8 +21,7 @@ uint16_t BodyReader::ReadWord() {
     if (!Take(2)) {
         return 0;
     }
-    const uint8_t* word = bytes + position - 2;
-    return static_cast<uint16_t>(word[0] << 8 | word[1]);
+    return ReadWordBE(bytes + position - 2);
 }
 
 void BodyReader::Skip(int32_t count) {
