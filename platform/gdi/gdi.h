@@ -53,6 +53,23 @@ constexpr int COMPLEXREGION = 3;
 constexpr DWORD CLR_INVALID = 0xFFFFFFFF;
 constexpr UINT GDI_ERROR = 0xFFFFFFFF;
 
+// Brush styles, as GetObject describes a brush.
+constexpr UINT BS_SOLID = 0;
+constexpr UINT BS_NULL = 1;
+constexpr UINT BS_PATTERN = 3;
+
+struct LOGPEN {
+    UINT lopnStyle = 0;
+    POINT lopnWidth;
+    COLORREF lopnColor = 0;
+};
+
+struct LOGBRUSH {
+    UINT lbStyle = 0;
+    COLORREF lbColor = 0;
+    uintptr_t lbHatch = 0;
+};
+
 struct BITMAP {
     LONG bmType = 0;
     LONG bmWidth = 0;

@@ -1,0 +1,307 @@
+// Transfers between device contexts: BitBlt and StretchBlt with SRCCOPY.
+//
+// Each axis of a transfer is a run of pixels from a start coordinate in the direction of
+// its extent's sign (a negative extent runs leftward or upward from the start, so it
+// covers start + extent + 1 to start); where the signs of source and destination differ
+// the image is mirrored. Destination pixel d of a run of D takes source pixel
+// (2dS + S - 1) / (2D) when the source run S is not longer; when it is longer, the source
+// pixels s with (2sD + D - 1) / (2S) = d are merged into it by the stretch mode:
+// BLACKONWHITE keeps the AND of their values, WHITEONBLACK the OR, COLORONCOLOR the first.
+// A destination pixel whose source pixels are not all inside the source is left alone.
+//
+// Formats: monochrome to colour paints 0 (black) bits in the destination's text colour
+// and 1 bits in its background colour; colour to monochrome gives 1 (white) where the
+// pixel equals the source's background colour and 0 elsewhere.
+#include "platform/gdi/dc.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace win::gdi {
+namespace {
+
+// Extents are limited like coordinates, so that the products of the mapping fit in 64 bits.
+bool ExtentInRange(int extent) {
+    return extent >= -MaxDeviceCoordinate && extent <= MaxDeviceCoordinate;
+}
+
+struct AxisRun {
+    int64_t start = 0; // device coordinate of index 0
+    int64_t step = 1;  // +1 or -1
+    int64_t length = 0;
+    int64_t CoordinateOf(int64_t index) const { return start + step * index; }
+};
+
+AxisRun MakeRun(int64_t start, int extent) {
+    return AxisRun{start, extent < 0 ? -1 : 1, std::abs(int64_t{extent})};
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t quotient = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? quotient - 1 : quotient;
+}
+
+int64_t CeilDiv(int64_t a, int64_t b) {
+    return -FloorDiv(-a, b);
+}
+
+// For one destination pixel: the source coordinates it takes, first and count, or none.
+struct SourceSpan {
+    int64_t first = 0; // source index of the first pixel
+    int64_t count = 0;
+};
+
+SourceSpan SourceFor(int64_t d, int64_t source, int64_t destination) {
+    if (source <= destination) {
+        return SourceSpan{FloorDiv(2 * d * source + source - 1, 2 * destination), 1};
+    }
+    int64_t first =
+        std::max<int64_t>(CeilDiv(2 * d * source - destination + 1, 2 * destination), 0);
+    int64_t end =
+        std::min<int64_t>(CeilDiv(2 * (d + 1) * source - destination + 1, 2 * destination), source);
+    return SourceSpan{first, std::max<int64_t>(end - first, 0)};
+}
+
+// The destination indices of a run that land inside [low, high).
+void VisibleIndices(const AxisRun& run, int64_t low, int64_t high, int64_t* first, int64_t* end) {
+    int64_t a;
+    int64_t b;
+    if (run.step > 0) {
+        a = low - run.start;
+        b = high - run.start;
+    } else {
+        a = run.start - high + 1;
+        b = run.start - low + 1;
+    }
+    *first = std::max<int64_t>(a, 0);
+    *end = std::min<int64_t>(b, run.length);
+}
+
+// Per visible destination index of one axis: the source device coordinates to merge, in
+// the order of the source run, or an empty list when some fall outside [low, high).
+struct AxisMap {
+    int64_t firstIndex = 0;
+    std::vector<int64_t> sourceFirst;
+    std::vector<int32_t> sourceCount; // 0: leave the destination pixel alone
+    int64_t sourceStep = 1;
+};
+
+AxisMap MapAxis(const AxisRun& destination, const AxisRun& source, int64_t destinationLow,
+                int64_t destinationHigh, int64_t sourceLow, int64_t sourceHigh) {
+    AxisMap map;
+    int64_t first;
+    int64_t end;
+    VisibleIndices(destination, destinationLow, destinationHigh, &first, &end);
+    map.firstIndex = first;
+    map.sourceStep = source.step;
+    for (int64_t d = first; d < end; ++d) {
+        SourceSpan span = SourceFor(d, source.length, destination.length);
+        int64_t a = source.CoordinateOf(span.first);
+        int64_t b = source.CoordinateOf(span.first + span.count - 1);
+        bool inside = span.count > 0 && std::min(a, b) >= sourceLow && std::max(a, b) < sourceHigh;
+        map.sourceFirst.push_back(a);
+        map.sourceCount.push_back(inside ? static_cast<int32_t>(span.count) : 0);
+    }
+    return map;
+}
+
+// Reads source pixels and turns them into destination pixel values.
+class SourceReader {
+public:
+    SourceReader(const RasterTarget& sourceTarget, const RasterTarget& destinationTarget,
+                 const std::vector<uint32_t>* snapshot, int snapshotOffsetX, int snapshotOffsetY,
+                 int snapshotStride)
+        : source(sourceTarget), copy(snapshot), copyX(snapshotOffsetX), copyY(snapshotOffsetY),
+          copyStride(snapshotStride) {
+        sourceMono = source.IsMono();
+        destinationMono = destinationTarget.IsMono();
+        foreground = destinationTarget.PixelFor(destinationTarget.Context().textColour);
+        background = destinationTarget.PixelFor(destinationTarget.Context().backgroundColour);
+        sourceBackground = source.PixelFor(source.Context().backgroundColour);
+    }
+
+    uint32_t Read(int64_t x, int64_t y) const {
+        uint32_t value;
+        if (copy) {
+            value = (*copy)[static_cast<size_t>((y + copyY) * copyStride + x + copyX)];
+        } else {
+            source.GetPixelValue(static_cast<int>(x), static_cast<int>(y), &value);
+        }
+        if (sourceMono == destinationMono) {
+            return value;
+        }
+        if (sourceMono) {
+            return value ? background : foreground;
+        }
+        return value == sourceBackground ? 1 : 0;
+    }
+
+private:
+    const RasterTarget& source;
+    const std::vector<uint32_t>* copy;
+    int copyX;
+    int copyY;
+    int copyStride;
+    bool sourceMono = false;
+    bool destinationMono = false;
+    uint32_t foreground = 0;
+    uint32_t background = 0;
+    uint32_t sourceBackground = 0;
+};
+
+uint32_t Merge(int mode, uint32_t a, uint32_t b) {
+    switch (mode) {
+    case WHITEONBLACK:
+        return a | b;
+    case COLORONCOLOR:
+        return a;
+    default:
+        return a & b;
+    }
+}
+
+BOOL Transfer(HDC destinationDc, int x, int y, int width, int height, HDC sourceDc, int sourceX,
+              int sourceY, int sourceWidth, int sourceHeight, DWORD rop) {
+    DeviceContext* destination = FindDeviceContext(destinationDc);
+    DeviceContext* sourceContext = FindDeviceContext(sourceDc);
+    if (!destination || !sourceContext || rop != SRCCOPY || !ExtentInRange(width) ||
+        !ExtentInRange(height) || !ExtentInRange(sourceWidth) || !ExtentInRange(sourceHeight)) {
+        return 0;
+    }
+    if (width == 0 || height == 0 || sourceWidth == 0 || sourceHeight == 0) {
+        return 1;
+    }
+    RasterTarget target(*destination);
+    RasterTarget source(*sourceContext);
+    if (!target.IsDrawable() || !source.IsDrawable()) {
+        return 1;
+    }
+    AxisRun destinationX = MakeRun(int64_t{x} - destination->windowOrigin.x, width);
+    AxisRun destinationY = MakeRun(int64_t{y} - destination->windowOrigin.y, height);
+    AxisRun sourceRunX = MakeRun(int64_t{sourceX} - sourceContext->windowOrigin.x, sourceWidth);
+    AxisRun sourceRunY = MakeRun(int64_t{sourceY} - sourceContext->windowOrigin.y, sourceHeight);
+    const RECT& clip = target.Clip();
+    const RECT& sourceClip = source.Clip();
+    try {
+        AxisMap columns = MapAxis(destinationX, sourceRunX, clip.left, clip.right, sourceClip.left,
+                                  sourceClip.right);
+        AxisMap rows = MapAxis(destinationY, sourceRunY, clip.top, clip.bottom, sourceClip.top,
+                               sourceClip.bottom);
+        if (columns.sourceCount.empty() || rows.sourceCount.empty()) {
+            return 1;
+        }
+        // A transfer within one bitmap reads from a copy of the source rectangle, so that
+        // no pixel is read after it has been written.
+        std::vector<uint32_t> snapshot;
+        bool sameBitmap = false;
+        {
+            const DeviceContext& a = *destination;
+            const DeviceContext& b = *sourceContext;
+            HBITMAP aBitmap = a.type == DeviceContextKind::Surface ? a.surface : a.Bitmap();
+            HBITMAP bBitmap = b.type == DeviceContextKind::Surface ? b.surface : b.Bitmap();
+            sameBitmap = aBitmap == bBitmap;
+        }
+        int snapshotX = 0;
+        int snapshotY = 0;
+        int snapshotStride = 0;
+        if (sameBitmap) {
+            snapshotStride = sourceClip.right - sourceClip.left;
+            snapshot.resize(static_cast<size_t>(snapshotStride) *
+                            static_cast<size_t>(sourceClip.bottom - sourceClip.top));
+            for (int row = sourceClip.top; row < sourceClip.bottom; ++row) {
+                for (int column = sourceClip.left; column < sourceClip.right; ++column) {
+                    uint32_t value = 0;
+                    source.GetPixelValue(column, row, &value);
+                    snapshot[static_cast<size_t>((row - sourceClip.top) * snapshotStride + column -
+                                                 sourceClip.left)] = value;
+                }
+            }
+            snapshotX = -sourceClip.left;
+            snapshotY = -sourceClip.top;
+        }
+        SourceReader reader(source, target, sameBitmap ? &snapshot : nullptr, snapshotX, snapshotY,
+                            snapshotStride);
+        bool plainCopy = !sameBitmap && !target.IsMono() && !source.IsMono() &&
+                         destinationX.step == sourceRunX.step &&
+                         destinationX.length == sourceRunX.length;
+        int mode = destination->stretchMode;
+        for (size_t r = 0; r < rows.sourceCount.size(); ++r) {
+            if (rows.sourceCount[r] == 0) {
+                continue;
+            }
+            int64_t deviceY = destinationY.CoordinateOf(rows.firstIndex + static_cast<int64_t>(r));
+            if (plainCopy && rows.sourceCount[r] == 1) {
+                // Same size and direction across: whole runs of the row are copied.
+                size_t c = 0;
+                while (c < columns.sourceCount.size()) {
+                    if (columns.sourceCount[c] == 0) {
+                        ++c;
+                        continue;
+                    }
+                    size_t runEnd = c;
+                    while (runEnd < columns.sourceCount.size() &&
+                           columns.sourceCount[runEnd] != 0) {
+                        ++runEnd;
+                    }
+                    int64_t deviceX =
+                        destinationX.CoordinateOf(columns.firstIndex + static_cast<int64_t>(c));
+                    int64_t lowX = std::min(
+                        deviceX, destinationX.CoordinateOf(columns.firstIndex +
+                                                           static_cast<int64_t>(runEnd) - 1));
+                    int64_t lowSourceX =
+                        std::min(columns.sourceFirst[c], columns.sourceFirst[runEnd - 1]);
+                    std::memcpy(
+                        target.ColourPixel(static_cast<int>(lowX), static_cast<int>(deviceY)),
+                        source.ColourPixel(static_cast<int>(lowSourceX),
+                                           static_cast<int>(rows.sourceFirst[r])),
+                        (runEnd - c) * sizeof(uint32_t));
+                    c = runEnd;
+                }
+                continue;
+            }
+            for (size_t c = 0; c < columns.sourceCount.size(); ++c) {
+                if (columns.sourceCount[c] == 0) {
+                    continue;
+                }
+                int64_t deviceX =
+                    destinationX.CoordinateOf(columns.firstIndex + static_cast<int64_t>(c));
+                uint32_t value = 0;
+                bool first = true;
+                for (int32_t j = 0; j < rows.sourceCount[r]; ++j) {
+                    int64_t sy = rows.sourceFirst[r] + rows.sourceStep * j;
+                    for (int32_t i = 0; i < columns.sourceCount[c]; ++i) {
+                        int64_t sx = columns.sourceFirst[c] + columns.sourceStep * i;
+                        uint32_t pixel = reader.Read(sx, sy);
+                        value = first ? pixel : Merge(mode, value, pixel);
+                        first = false;
+                    }
+                }
+                target.PutPixel(static_cast<int>(deviceX), static_cast<int>(deviceY), value);
+            }
+        }
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+} // namespace
+} // namespace win::gdi
+
+namespace win {
+
+BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
+            int sourceY, DWORD rop) {
+    return gdi::Transfer(destination, x, y, width, height, source, sourceX, sourceY, width, height,
+                         rop);
+}
+
+BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
+                int sourceY, int sourceWidth, int sourceHeight, DWORD rop) {
+    return gdi::Transfer(destination, x, y, width, height, source, sourceX, sourceY, sourceWidth,
+                         sourceHeight, rop);
+}
+
+} // namespace win

@@ -1,0 +1,101 @@
+// The span painters: one colour, or a brush repeated from device (0, 0).
+#include "platform/gdi/dc.h"
+#include "platform/gdi/pen_brush.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace win::gdi {
+
+SolidPainter::SolidPainter(const RasterTarget& paintTarget, COLORREF colour)
+    : target(paintTarget), pixel(paintTarget.PixelFor(colour)) {}
+
+void SolidPainter::FillSpan(int y, int left, int right) {
+    target.FillRun(y, left, right, pixel);
+}
+
+BrushPainter::BrushPainter(const RasterTarget& paintTarget, HBRUSH brush) : target(paintTarget) {
+    const Brush* found = Find<Brush>(brush.value);
+    if (!found || found->style == BrushStyle::Null) {
+        return;
+    }
+    if (found->style == BrushStyle::Solid) {
+        mode = Mode::Solid;
+        solidPixel = target.PixelFor(found->colour);
+        return;
+    }
+    mode = Mode::Pattern;
+    uint32_t fore = target.PixelFor(target.Context().textColour);
+    uint32_t back = target.PixelFor(target.Context().backgroundColour);
+    for (size_t y = 0; y < 8; ++y) {
+        for (size_t x = 0; x < 8; ++x) {
+            uint32_t pixel;
+            if (found->style == BrushStyle::MonoPattern) {
+                // A monochrome pattern paints its black (0) bits in the text colour and
+                // its white (1) bits in the background colour.
+                pixel = (found->monoRows[y] >> (7 - x)) & 1 ? back : fore;
+            } else {
+                uint32_t rgb = found->pattern[y * 8 + x];
+                pixel =
+                    target.IsMono()
+                        ? target.PixelFor(RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF))
+                        : rgb;
+            }
+            for (size_t i = x; i < RowLength; i += 8) {
+                rows[y][i] = pixel;
+            }
+        }
+    }
+}
+
+void BrushPainter::FillSpan(int y, int left, int right) {
+    if (mode == Mode::Nothing) {
+        return;
+    }
+    if (mode == Mode::Solid) {
+        target.FillRun(y, left, right, solidPixel);
+        return;
+    }
+    const RECT& clip = target.Clip();
+    if (y < clip.top || y >= clip.bottom) {
+        return;
+    }
+    left = std::max<int>(left, clip.left);
+    right = std::min<int>(right, clip.right);
+    if (left >= right) {
+        return;
+    }
+    const std::array<uint32_t, RowLength>& row = rows[static_cast<size_t>(y & 7)];
+    if (target.IsMono()) {
+        for (int x = left; x < right; ++x) {
+            target.PutPixel(x, y, row[static_cast<size_t>(x & 7)]);
+        }
+        return;
+    }
+    uint32_t* out = target.ColourPixel(left, y);
+    int remaining = right - left;
+    int phase = left & 7;
+    int chunk = std::min(remaining, RowLength - phase);
+    std::memcpy(out, row.data() + phase, static_cast<size_t>(chunk) * sizeof(uint32_t));
+    out += chunk;
+    remaining -= chunk;
+    while (remaining > 0) {
+        chunk = std::min(remaining, RowLength);
+        std::memcpy(out, row.data(), static_cast<size_t>(chunk) * sizeof(uint32_t));
+        out += chunk;
+        remaining -= chunk;
+    }
+}
+
+void ClippedSink::FillSpan(int y, int left, int right) {
+    if (y < clip.top || y >= clip.bottom) {
+        return;
+    }
+    left = std::max<int>(left, clip.left);
+    right = std::min<int>(right, clip.right);
+    if (left < right) {
+        inner.FillSpan(y, left, right);
+    }
+}
+
+} // namespace win::gdi

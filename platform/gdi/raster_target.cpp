@@ -1,0 +1,141 @@
+// What a drawing call paints into, and how colours become its pixel values.
+#include "platform/gdi/dc.h"
+#include "platform/gdi/palette.h"
+
+#include <algorithm>
+
+namespace win::gdi {
+namespace {
+
+bool NearerWhite(uint32_t rgb) {
+    return ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF) >= 383;
+}
+
+LONG ClampToLong(int64_t value) {
+    return static_cast<LONG>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+RasterTarget::RasterTarget(const DeviceContext& dc) : context(dc) {
+    switch (dc.type) {
+    case DeviceContextKind::Memory:
+        bitmap = Find<gdi::Bitmap>(dc.Bitmap().value);
+        if (bitmap) {
+            clip = RECT{0, 0, bitmap->width, bitmap->height};
+        }
+        break;
+    case DeviceContextKind::Surface: {
+        bitmap = Find<gdi::Bitmap>(dc.surface.value);
+        if (!bitmap || bitmap->IsMono()) {
+            bitmap = nullptr;
+            break;
+        }
+        // The surface pixels that may be painted, then the same in device coordinates.
+        int64_t left = std::max<int64_t>(dc.surfaceClip.left, 0);
+        int64_t top = std::max<int64_t>(dc.surfaceClip.top, 0);
+        int64_t right = std::min<int64_t>(dc.surfaceClip.right, bitmap->width);
+        int64_t bottom = std::min<int64_t>(dc.surfaceClip.bottom, bitmap->height);
+        if (left >= right || top >= bottom) {
+            break;
+        }
+        offsetX = dc.surfaceOrigin.x;
+        offsetY = dc.surfaceOrigin.y;
+        clip = RECT{ClampToLong(left - offsetX), ClampToLong(top - offsetY),
+                    ClampToLong(right - offsetX), ClampToLong(bottom - offsetY)};
+        break;
+    }
+    case DeviceContextKind::Screen:
+        break;
+    }
+}
+
+uint32_t RasterTarget::PixelFor(COLORREF colour) const {
+    uint32_t rgb; // 0x00RRGGBB
+    if ((colour >> 24) == 0x01) {
+        // A palette index: the entry of the selected palette; an index past its end takes
+        // entry 0.
+        const Palette* palette = Find<Palette>(context.Palette().value);
+        if (!palette) {
+            palette = Find<Palette>(DefaultPalette());
+        }
+        PALETTEENTRY entry{0, 0, 0, 0};
+        if (palette && !palette->entries.empty()) {
+            size_t index = colour & 0xFFFF;
+            entry = palette->entries[index < palette->entries.size() ? index : 0];
+        }
+        rgb = static_cast<uint32_t>(entry.peRed) << 16 | static_cast<uint32_t>(entry.peGreen) << 8 |
+              entry.peBlue;
+    } else {
+        rgb = (colour & 0xFF) << 16 | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+    }
+    if (IsMono()) {
+        return NearerWhite(rgb) ? 1 : 0;
+    }
+    return rgb;
+}
+
+uint32_t* RasterTarget::ColourPixel(int x, int y) const {
+    return bitmap->ColourRow(y + offsetY) + (x + offsetX);
+}
+
+uint8_t* RasterTarget::MonoRow(int y) const {
+    return bitmap->MonoRow(y + offsetY);
+}
+
+void RasterTarget::FillRun(int y, int left, int right, uint32_t pixel) const {
+    if (y < clip.top || y >= clip.bottom) {
+        return;
+    }
+    left = std::max<int>(left, clip.left);
+    right = std::min<int>(right, clip.right);
+    if (left >= right) {
+        return;
+    }
+    if (!IsMono()) {
+        std::fill_n(ColourPixel(left, y), right - left, pixel);
+        return;
+    }
+    uint8_t* row = MonoRow(y);
+    int first = left + offsetX;
+    int end = right + offsetX;
+    uint8_t fill = pixel ? 0xFF : 0x00;
+    while (first < end && (first & 7)) {
+        bitmap->SetMono(first++, y + offsetY, pixel != 0);
+    }
+    if (end - first >= 8) {
+        std::fill(row + (first >> 3), row + (end >> 3), fill);
+        first = end & ~7;
+    }
+    while (first < end) {
+        bitmap->SetMono(first++, y + offsetY, pixel != 0);
+    }
+}
+
+void RasterTarget::PutPixel(int x, int y, uint32_t pixel) const {
+    if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) {
+        return;
+    }
+    if (IsMono()) {
+        bitmap->SetMono(x + offsetX, y + offsetY, pixel != 0);
+    } else {
+        *ColourPixel(x, y) = pixel;
+    }
+}
+
+bool RasterTarget::GetPixelValue(int x, int y, uint32_t* pixel) const {
+    if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) {
+        return false;
+    }
+    *pixel = IsMono() ? (bitmap->MonoAt(x + offsetX, y + offsetY) ? 1u : 0u) : *ColourPixel(x, y);
+    return true;
+}
+
+COLORREF ColourOfPixel(const RasterTarget& target, uint32_t pixel) {
+    if (target.IsMono()) {
+        return pixel ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    }
+    return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+}
+
+} // namespace win::gdi

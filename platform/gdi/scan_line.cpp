@@ -1,0 +1,108 @@
+// One-pixel lines. For a line whose major axis is x, pixel i (0 <= i < |dx|) is at
+// x0 + i in the direction of the line, and its y is y0 plus i * dy / |dx| rounded to
+// nearest with halves rounded toward smaller y; the same with the axes exchanged for a
+// line whose major axis is y. Positions are computed exactly, so a clipped line has the
+// same pixels as the whole one.
+#include "platform/gdi/scan_line.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace win::gdi {
+namespace {
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t quotient = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? quotient - 1 : quotient;
+}
+
+// minor / major rounded to nearest, halves toward -infinity; major > 0.
+int64_t RoundHalfDown(int64_t minor, int64_t major) {
+    return -FloorDiv(major - 2 * minor, 2 * major);
+}
+
+// The steps i in [0, count) whose coordinate start + direction * i lies in [low, high).
+void StepsInside(int64_t start, int64_t direction, int64_t count, int64_t low, int64_t high,
+                 int64_t* first, int64_t* end) {
+    int64_t a;
+    int64_t b;
+    if (direction > 0) {
+        a = low - start;
+        b = high - start;
+    } else {
+        a = start - high + 1;
+        b = start - low + 1;
+    }
+    *first = std::max<int64_t>(a, 0);
+    *end = std::min<int64_t>(b, count);
+}
+
+} // namespace
+
+void ScanLine(POINT from, POINT to, const RECT& clip, SpanSink& sink) {
+    int64_t dx = int64_t{to.x} - from.x;
+    int64_t dy = int64_t{to.y} - from.y;
+    if (dx == 0 && dy == 0) {
+        return;
+    }
+    if (std::abs(dx) >= std::abs(dy)) {
+        int64_t count = std::abs(dx);
+        int64_t direction = dx > 0 ? 1 : -1;
+        int64_t first;
+        int64_t end;
+        StepsInside(from.x, direction, count, clip.left, clip.right, &first, &end);
+        // Consecutive pixels of one row go out as one span.
+        int64_t runY = 0;
+        int64_t runLeft = 0;
+        int64_t runRight = 0;
+        bool inRun = false;
+        for (int64_t i = first; i < end; ++i) {
+            int64_t x = from.x + direction * i;
+            int64_t y = from.y + RoundHalfDown(i * dy, count);
+            if (y < clip.top || y >= clip.bottom) {
+                continue;
+            }
+            if (inRun && y == runY && (x == runRight || x == runLeft - 1)) {
+                runLeft = std::min(runLeft, x);
+                runRight = std::max(runRight, x + 1);
+                continue;
+            }
+            if (inRun) {
+                sink.FillSpan(static_cast<int>(runY), static_cast<int>(runLeft),
+                              static_cast<int>(runRight));
+            }
+            inRun = true;
+            runY = y;
+            runLeft = x;
+            runRight = x + 1;
+        }
+        if (inRun) {
+            sink.FillSpan(static_cast<int>(runY), static_cast<int>(runLeft),
+                          static_cast<int>(runRight));
+        }
+        return;
+    }
+    int64_t count = std::abs(dy);
+    int64_t direction = dy > 0 ? 1 : -1;
+    int64_t first;
+    int64_t end;
+    StepsInside(from.y, direction, count, clip.top, clip.bottom, &first, &end);
+    for (int64_t i = first; i < end; ++i) {
+        int64_t y = from.y + direction * i;
+        int64_t x = from.x + RoundHalfDown(i * dx, count);
+        if (x >= clip.left && x < clip.right) {
+            sink.FillSpan(static_cast<int>(y), static_cast<int>(x), static_cast<int>(x + 1));
+        }
+    }
+}
+
+void ScanPolyline(const POINT* points, int count, bool closed, const RECT& clip, SpanSink& sink) {
+    for (int i = 0; i + 1 < count; ++i) {
+        ScanLine(points[i], points[i + 1], clip, sink);
+    }
+    if (closed && count > 1) {
+        ScanLine(points[count - 1], points[0], clip, sink);
+    }
+}
+
+} // namespace win::gdi

@@ -1,0 +1,153 @@
+// Polygon interiors, row by row. An edge covers the rows from its upper end to just
+// above its lower end; on row y it crosses at the exact x of the edge there, and the
+// pixels from ceil(left crossing) up to, not including, ceil(right crossing) are inside.
+// Where every edge crossing a stretch of rows is vertical, the rows are identical and go
+// out as one band, so tall rectangles cost no more than short ones.
+#include "platform/gdi/scan_polygon.h"
+
+#include "platform/gdi/gdi.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace win::gdi {
+namespace {
+
+struct Edge {
+    int64_t topX = 0;
+    int64_t top = 0;    // first row
+    int64_t bottom = 0; // one past the last row
+    int64_t dx = 0;     // x change from top to bottom end
+    int64_t dy = 0;     // bottom - top, > 0
+    int direction = 0;  // +1 downward in point order, -1 upward
+};
+
+int64_t CeilDiv(int64_t a, int64_t b) {
+    int64_t quotient = a / b;
+    return (a % b != 0 && (a < 0) == (b < 0)) ? quotient + 1 : quotient;
+}
+
+struct Crossing {
+    int64_t x;
+    int direction;
+};
+
+class Scanner {
+public:
+    Scanner(std::span<const POINT> points, int mode) : fillMode(mode) {
+        size_t count = points.size();
+        for (size_t i = 0; i < count; ++i) {
+            POINT a = points[i];
+            POINT b = points[(i + 1) % count];
+            if (a.y == b.y) {
+                continue;
+            }
+            Edge edge;
+            edge.direction = a.y < b.y ? 1 : -1;
+            if (a.y > b.y) {
+                std::swap(a, b);
+            }
+            edge.topX = a.x;
+            edge.top = a.y;
+            edge.bottom = b.y;
+            edge.dx = int64_t{b.x} - a.x;
+            edge.dy = int64_t{b.y} - a.y;
+            edges.push_back(edge);
+            rowsOfVertices.push_back(edge.top);
+            rowsOfVertices.push_back(edge.bottom);
+        }
+        std::sort(rowsOfVertices.begin(), rowsOfVertices.end());
+        rowsOfVertices.erase(std::unique(rowsOfVertices.begin(), rowsOfVertices.end()),
+                             rowsOfVertices.end());
+    }
+
+    bool Run(int64_t firstRow, int64_t endRow, RowSink& sink) {
+        for (size_t k = 0; k + 1 < rowsOfVertices.size(); ++k) {
+            int64_t top = std::max(rowsOfVertices[k], firstRow);
+            int64_t bottom = std::min(rowsOfVertices[k + 1], endRow);
+            if (top >= bottom) {
+                continue;
+            }
+            if (AllVertical(rowsOfVertices[k])) {
+                if (!Row(top, bottom, sink)) {
+                    return false;
+                }
+                continue;
+            }
+            for (int64_t y = top; y < bottom; ++y) {
+                if (!Row(y, y + 1, sink)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    bool AllVertical(int64_t row) const {
+        for (const Edge& edge : edges) {
+            if (edge.top <= row && row < edge.bottom && edge.dx != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool Row(int64_t y, int64_t endY, RowSink& sink) {
+        crossings.clear();
+        for (const Edge& edge : edges) {
+            if (edge.top <= y && y < edge.bottom) {
+                int64_t x = edge.topX + CeilDiv((y - edge.top) * edge.dx, edge.dy);
+                crossings.push_back(Crossing{x, edge.direction});
+            }
+        }
+        std::sort(crossings.begin(), crossings.end(),
+                  [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+        spans.clear();
+        int winding = 0;
+        for (size_t i = 0; i + 1 < crossings.size(); ++i) {
+            bool inside;
+            if (fillMode == WINDING_MODE) {
+                winding += crossings[i].direction;
+                inside = winding != 0;
+            } else {
+                inside = (i % 2) == 0;
+            }
+            if (inside && crossings[i].x < crossings[i + 1].x) {
+                AddSpan(crossings[i].x, crossings[i + 1].x);
+            }
+        }
+        if (spans.empty()) {
+            return true;
+        }
+        return sink.Rows(static_cast<int32_t>(y), static_cast<int32_t>(endY), spans);
+    }
+
+    void AddSpan(int64_t left, int64_t right) {
+        if (!spans.empty() && spans.back().right >= left) {
+            spans.back().right = static_cast<int32_t>(std::max<int64_t>(spans.back().right, right));
+            return;
+        }
+        spans.push_back(RegionSpan{static_cast<int32_t>(left), static_cast<int32_t>(right)});
+    }
+
+    static constexpr int WINDING_MODE = WINDING;
+    const int fillMode;
+    std::vector<Edge> edges;
+    std::vector<int64_t> rowsOfVertices;
+    std::vector<Crossing> crossings;
+    std::vector<RegionSpan> spans;
+};
+
+} // namespace
+
+bool ScanPolygon(std::span<const POINT> points, int fillMode, int32_t firstRow, int32_t endRow,
+                 RowSink& sink) {
+    if (points.size() < 3) {
+        return true;
+    }
+    Scanner scanner(points, fillMode);
+    return scanner.Run(firstRow, endRow, sink);
+}
+
+} // namespace win::gdi

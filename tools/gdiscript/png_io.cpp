@@ -1,0 +1,50 @@
+#include "tools/gdiscript/png_io.h"
+
+#include <png.h>
+
+namespace gdiscript {
+
+bool WritePng(const Image& image, const std::string& path, std::string* error) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(image.width) * image.height * 3);
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        rgb[i * 3 + 0] = static_cast<uint8_t>(image.pixels[i] >> 16);
+        rgb[i * 3 + 1] = static_cast<uint8_t>(image.pixels[i] >> 8);
+        rgb[i * 3 + 2] = static_cast<uint8_t>(image.pixels[i]);
+    }
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr)) {
+        *error = "cannot write " + path + ": " + png.message;
+        return false;
+    }
+    return true;
+}
+
+bool ReadPng(const std::string& path, Image* image, std::string* error) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) {
+        *error = "cannot read " + path + ": " + png.message;
+        return false;
+    }
+    png.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) {
+        *error = "cannot decode " + path + ": " + png.message;
+        png_image_free(&png);
+        return false;
+    }
+    image->width = static_cast<int>(png.width);
+    image->height = static_cast<int>(png.height);
+    image->pixels.resize(static_cast<size_t>(image->width) * image->height);
+    for (size_t i = 0; i < image->pixels.size(); ++i) {
+        image->pixels[i] = static_cast<uint32_t>(rgb[i * 3]) << 16 |
+                           static_cast<uint32_t>(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
+    }
+    return true;
+}
+
+} // namespace gdiscript

@@ -1,0 +1,32 @@
+// The drawing-script language of the GDI references, run on this platform's GDI: one
+// command a line (size, clear, pen, brush, rect, ellipse, roundrect, arc, polygon,
+// polyline, line, fillrgn, framergn, fillrect, origin, stretch, font, text), making the
+// same GDI calls as the reference renderer. See ../shared/gdi-reference/README.md.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace gdiscript {
+
+// Pixels 0x00RRGGBB, rows top-down.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+struct ScriptResult {
+    bool ok = false;
+    std::string error; // "line N: ..." when not ok
+    Image image;
+};
+
+// Runs a script. Every GDI object the script makes is deleted before it returns, also
+// after an error.
+ScriptResult RunScript(std::istream& script);
+
+} // namespace gdiscript
