@@ -64,7 +64,8 @@ public:
     // voice, 0.
     virtual size_t Stop(VoiceId voice) = 0;
     // True once the voice has played its last frame; true too for stopped and unknown
-    // voices.
+    // voices. Once it has answered true, a device may forget the voice, which from then on
+    // counts as unknown.
     virtual bool HasEnded(VoiceId voice) = 0;
 };
 

@@ -61,6 +61,11 @@ SourceSpan SourceFor(int64_t d, int64_t source, int64_t destination) {
         std::max<int64_t>(CeilDiv(2 * d * source - destination + 1, 2 * destination), 0);
     int64_t end =
         std::min<int64_t>(CeilDiv(2 * (d + 1) * source - destination + 1, 2 * destination), source);
+    if (destination == 1) {
+        // A run shrunk to one pixel leaves out its last source pixel, as the reference
+        // GDI does.
+        end = source - 1;
+    }
     return SourceSpan{first, std::max<int64_t>(end - first, 0)};
 }
 

@@ -108,7 +108,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
         return 0;
     }
     RasterTarget target(*context);
-    if (!target.IsDrawable()) {
+    if (!target.IsDrawable() || box.left == box.right || box.top == box.bottom) {
         return 1;
     }
     PenInfo pen = gdi::SelectedPen(*context);

@@ -27,6 +27,8 @@ struct ReferenceCase {
     fs::path image;
 };
 
+void PrintTo(const ReferenceCase& item, std::ostream* out) { *out << item.name; }
+
 std::vector<ReferenceCase> ListCases() {
     std::vector<ReferenceCase> cases;
     for (const char* folder : {QVN_GDI_REFERENCE_DIR "/cases", QVN_GDI_OWN_CASES_DIR}) {

@@ -1,0 +1,29 @@
+// Reading a stream file and taking it apart into what the tool reports.
+#pragma once
+
+#include "src/stream/header.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct StreamInfo {
+    uint64_t fileSize = 0;
+    StreamHeader header;
+    // The bytes behind the header: the blocks with the frame and cast records.
+    uint64_t blockBytes = 0;
+};
+
+// Either the value or the reason there is none, in words for the user.
+template <class Value> struct Outcome {
+    std::optional<Value> value;
+    std::string reason;
+};
+
+// The whole file. Fails on a missing file, a folder, or one that cannot be read.
+Outcome<std::vector<uint8_t>> ReadStreamFile(const std::filesystem::path& path);
+
+// Fails when the bytes end before the header does.
+Outcome<StreamInfo> InspectStream(const std::vector<uint8_t>& bytes);

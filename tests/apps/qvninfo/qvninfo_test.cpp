@@ -1,0 +1,235 @@
+// Runs the built qvninfo on small stream files written by each test, and on the bundled
+// example.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+class Qvninfo : public testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::path(testing::TempDir()) /
+                 ("qvninfo_" +
+                  std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    fs::path Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        fs::path path = folder / name;
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    ToolRun Tool(const std::vector<std::string>& arguments) {
+        std::string command = Quoted(QVNINFO_PROGRAM);
+        for (const std::string& argument : arguments) {
+            command += " " + Quoted(argument);
+        }
+        fs::path out = folder / "stdout.txt";
+        fs::path err = folder / "stderr.txt";
+        command += " >" + Quoted(out.string()) + " 2>" + Quoted(err.string());
+        int raw = std::system(command.c_str());
+        int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return {status, ReadText(out), ReadText(err)};
+    }
+
+    fs::path folder;
+};
+
+const std::vector<uint8_t> ShortHeader = {0x00, 0x40, 0x00, 0x30, 0x01,
+                                          0x0A, 0x00, 0x01, 0x00, 0x01};
+
+TEST_F(Qvninfo, ShowsTheBundledExampleReadably) {
+    std::string example = QVN_EXAMPLES_DIR "/hello.qvn";
+    ToolRun run = Tool({example});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::string expected = example + ": qvn stream, short header of 10 bytes, 34 bytes of blocks\n"
+                                     "  version      0\n"
+                                     "  loop         no\n"
+                                     "  hold         no\n"
+                                     "  size         64 x 48\n"
+                                     "  background   colour 0 (#FFFFFF)\n"
+                                     "  frame rate   10 frames per second, 100 ms per frame\n"
+                                     "  casts        1\n"
+                                     "  frames       1\n";
+    EXPECT_EQ(run.out, expected);
+}
+
+TEST_F(Qvninfo, JsonOfTheBundledExample) {
+    ToolRun run = Tool({"--json", QVN_EXAMPLES_DIR "/hello.qvn"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1);
+    nlohmann::json json = nlohmann::json::parse(run.out);
+    EXPECT_EQ(json["version"], 0);
+    EXPECT_EQ(json["form"], "short");
+    EXPECT_EQ(json["loop"], false);
+    EXPECT_EQ(json["hold"], false);
+    EXPECT_EQ(json["width"], 64);
+    EXPECT_EQ(json["height"], 48);
+    EXPECT_EQ(json["background"], 0);
+    EXPECT_EQ(json["backgroundColour"], "#FFFFFF");
+    EXPECT_EQ(json["frameRate"], 10);
+    EXPECT_EQ(json["frameInterval"], 100);
+    EXPECT_EQ(json["castCount"], 1);
+    EXPECT_EQ(json["frameCount"], 1);
+    EXPECT_EQ(json["fileSize"], 44);
+    EXPECT_EQ(json["blockBytes"], 34);
+}
+
+TEST_F(Qvninfo, JsonOfALongFormHeaderWithOddValues) {
+    // Version 10000, loop and hold set, reserved bytes filled, width 300, height 0x8000,
+    // background byte 0, frame rate 0, cast count 0xFFFF, frame count 32767.
+    fs::path file = Write("odd.qvn", {0x27, 0x10, 0x01, 0x80, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF,
+                                      0x01, 0x2C, 0x80, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x7F, 0xFF});
+    ToolRun run = Tool({"--json", file.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    nlohmann::json json = nlohmann::json::parse(run.out);
+    EXPECT_EQ(json["version"], 10000);
+    EXPECT_EQ(json["form"], "long");
+    EXPECT_EQ(json["headerLength"], 20);
+    EXPECT_EQ(json["loop"], true);
+    EXPECT_EQ(json["hold"], true);
+    EXPECT_EQ(json["width"], 300);
+    EXPECT_EQ(json["height"], -32768);
+    EXPECT_EQ(json["background"], 255);
+    EXPECT_EQ(json["backgroundColour"], "#000000");
+    EXPECT_EQ(json["frameRate"], 0);
+    EXPECT_EQ(json["frameInterval"], 1000);
+    EXPECT_EQ(json["castCount"], -1);
+    EXPECT_EQ(json["castTableSize"], 0);
+    EXPECT_EQ(json["frameCount"], 32767);
+    EXPECT_EQ(json["frameTableSize"], 32767);
+    EXPECT_EQ(json["blockBytes"], 0);
+}
+
+TEST_F(Qvninfo, TextShowsNegativeCountsAndRateZeroForWhatTheyAre) {
+    std::vector<uint8_t> bytes = ShortHeader;
+    bytes[5] = 0;
+    bytes[6] = 0x80;
+    bytes[7] = 0x00;
+    ToolRun run = Tool({Write("zero.qvn", bytes).string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("  frame rate   0 frames per second, 1000 ms per frame"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("  casts        -32768 (negative: no table)\n"), std::string::npos)
+        << run.out;
+}
+
+struct FailureCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+};
+
+class Unreadable : public Qvninfo, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(Unreadable, GivesOneLineAndStatusOne) {
+    fs::path file = Write("file.qvn", GetParam().bytes);
+    ToolRun run = Tool({"--json", file.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "qvninfo: " + file.string() + ": " + GetParam().reason + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShortFiles, Unreadable,
+    testing::Values(FailureCase{"Empty", {}, "too short for a header (0 of 10 bytes)"},
+                    FailureCase{"OneByte", {0x00}, "too short for a header (1 of 10 bytes)"},
+                    FailureCase{"ShortForm",
+                                {0x00, 0x40, 0x00, 0x30, 0x01},
+                                "too short for its short header (5 of 10 bytes)"},
+                    FailureCase{"LongForm",
+                                {0x27, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0x30, 1},
+                                "too short for its long header (15 of 20 bytes)"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+TEST_F(Qvninfo, MissingFile) {
+    std::string missing = (folder / "missing.qvn").string();
+    ToolRun run = Tool({missing});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "qvninfo: " + missing + ": No such file or directory\n");
+}
+
+TEST_F(Qvninfo, Folder) {
+    ToolRun run = Tool({folder.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "qvninfo: " + folder.string() + ": is a directory\n");
+}
+
+TEST_F(Qvninfo, WrongUsageGivesStatusTwo) {
+    fs::path file = Write("a.qvn", ShortHeader);
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{},
+                                                      {"--bogus", file.string()},
+                                                      {file.string(), file.string()},
+                                                      {"--json"}}) {
+        ToolRun run = Tool(arguments);
+        EXPECT_EQ(run.status, 2) << arguments.size();
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("qvninfo: ", 0), 0u) << run.err;
+    }
+}
+
+TEST_F(Qvninfo, HelpAndVersion) {
+    ToolRun help = Tool({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: qvninfo [OPTIONS] FILE"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--json"), std::string::npos);
+    ToolRun version = Tool({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("qvninfo ", 0), 0u) << version.out;
+}
+
+TEST(BundledExample, MatchesItsAnnotatedBytes) {
+    std::istringstream text(ReadText(QVN_EXAMPLES_DIR "/hello.qvn.txt"));
+    std::string binary = ReadText(QVN_EXAMPLES_DIR "/hello.qvn");
+    std::string fromText;
+    std::string line;
+    while (std::getline(text, line)) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string word;
+        while (words >> word) {
+            fromText += static_cast<char>(std::stoi(word, nullptr, 16));
+        }
+    }
+    EXPECT_EQ(fromText.size(), 44u);
+    EXPECT_EQ(fromText, binary);
+}
+
+} // namespace
