@@ -1,12 +1,11 @@
 // Feeds arbitrary bytes to an Animation in chunks of arbitrary sizes, then renders every
 // frame it decoded and plays it for a while on a virtual clock. The first input byte
 // seeds the chunk sizes; the rest is the stream.
-#include "src/player/animation.h"
-
 #include "platform/afx/afxwin.h"
 #include "platform/kernel/termination.h"
 #include "platform/mmsystem/mci_service.h"
 #include "platform/windows.h"
+#include "src/player/animation.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,9 +25,9 @@ struct Environment {
         win::SetClock(&clock);
         win::SetMessageBoxPresenter(&presenter);
         win::SetAbnormalTerminationHandler([] { throw FatalStop{}; });
-        win::HWND handle = win::CreateWindow("BUTTON", "", win::WS_POPUP | win::WS_VISIBLE, 0, 0,
-                                             640, 480, win::HWND(), win::HMENU(),
-                                             win::HINSTANCE(), nullptr);
+        win::HWND handle =
+            win::CreateWindow("BUTTON", "", win::WS_POPUP | win::WS_VISIBLE, 0, 0, 640, 480,
+                              win::HWND(), win::HMENU(), win::HINSTANCE(), nullptr);
         window.Attach(handle);
     }
 };
@@ -57,8 +56,8 @@ void Play(const uint8_t* stream, size_t size, uint8_t seed) {
     ChunkSizes sizes(seed);
     size_t position = 0;
     size_t first = sizes.Next() % (size + 1);
-    auto animation = std::make_unique<Animation>(stream, static_cast<int32_t>(first),
-                                                 environment.window);
+    auto animation =
+        std::make_unique<Animation>(stream, static_cast<int32_t>(first), environment.window);
     animation->ResetPlayback();
     position = first;
     while (position < size) {

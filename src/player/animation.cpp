@@ -1,11 +1,13 @@
 #include "src/player/animation.h"
 
 #include "platform/afx/afxwin.h"
+#include "platform/kernel/profile.h"
 #include "platform/windows.h"
 #include "src/cast/cast_member.h"
 #include "src/diag/report.h"
 #include "src/imaging/colour_table.h"
 #include "src/imaging/offscreen_map.h"
+#include "src/imaging/palette.h"
 #include "src/player/allocation.h"
 #include "src/player/frame.h"
 #include "src/plugin/module_instance.h"
@@ -34,6 +36,7 @@ constexpr int16_t LoopRestart = 5;
 constexpr int16_t HoldPoint = 5;
 
 constexpr int SoundDirectorySize = 144;
+constexpr win::BOOL ForegroundPalette = 0;
 constexpr const char* SoundFolder = "\\PLUGINS\\QVN_WAV\\";
 
 // A client drawing context of the window with the animation's palette realized in it, for
@@ -42,7 +45,7 @@ class RealizedWindowDC {
 public:
     RealizedWindowDC(win::HWND window, win::HPALETTE palette)
         : window(window), dc(win::GetDC(window)) {
-        win::SelectPalette(dc, palette, FALSE);
+        win::SelectPalette(dc, palette, ForegroundPalette);
         win::RealizePalette(dc);
     }
     ~RealizedWindowDC() { win::ReleaseDC(window, dc); }
@@ -59,7 +62,7 @@ private:
 } // namespace
 
 Animation::Animation(const uint8_t* bytes, int32_t length, win::CWnd& window)
-    : palette(CreateAnimationPalette()), window(window) {
+    : window(window), palette(CreateAnimationPalette()) {
     if (!bytes || length < 0) {
         length = 0;
     }

@@ -1,13 +1,11 @@
 // An Animation built from streams in either form, whole or cut into chunks of any size.
 #include "src/imaging/colour_table.h"
 #include "src/player/animation.h"
-
 #include "tests/src/player/player_environment.h"
 #include "tests/src/player/stream_builder.h"
 #include "tests/src/player/table_dump.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
@@ -36,12 +34,24 @@ Bytes RichStream(Form form) {
     ObjectFields f{3, 4, 50, 40, 1, 2, 3, 4, 33, 12, 3};
     return WithBlocks(Header(form, h),
                       {
-                          BlockBuilder(form).Frame(1, 4).Place(1, 0, 0).Place(2, 30, -5)
-                              .Member(1, 64, 64).Polygon(f, {{0, 0}, {60, 2}, {30, 50}}).Rect(f)
-                              .Member(2, 100, 20).Text(f, 5, 3, 14, 1, "Times New Roman", "one\rtwo"),
+                          BlockBuilder(form)
+                              .Frame(1, 4)
+                              .Place(1, 0, 0)
+                              .Place(2, 30, -5)
+                              .Member(1, 64, 64)
+                              .Polygon(f, {{0, 0}, {60, 2}, {30, 50}})
+                              .Rect(f)
+                              .Member(2, 100, 20)
+                              .Text(f, 5, 3, 14, 1, "Times New Roman", "one\rtwo"),
                           BlockBuilder(form).Frame(2).Repeat().Repeat().Place(3, 7, 7),
-                          BlockBuilder(form).Member(3, 256, 256).Arc(f, 90, 0).RoundRect(f, 8, 4)
-                              .Skipped(7, "comment").Skipped(9).Line(f).Oval(f),
+                          BlockBuilder(form)
+                              .Member(3, 256, 256)
+                              .Arc(f, 90, 0)
+                              .RoundRect(f, 8, 4)
+                              .Skipped(7, "comment")
+                              .Skipped(9)
+                              .Line(f)
+                              .Oval(f),
                           BlockBuilder(form).Frame(3).Place(4, 1, 1).Member(4, 1, 1),
                           BlockBuilder(form).Frame(5, 2).Repeat(),
                           BlockBuilder(form).Frame(6).Place(1, 100, 80).Member(1, 8, 8).Oval(f),
@@ -65,7 +75,8 @@ TEST(AnimationDecode, SmallShortStreamDecodesToOneFrameAndOneMember) {
 TEST(AnimationDecode, LongFormOfTheSmallStreamDecodesToTheSameRecords) {
     PlayerEnvironment environment;
     const Bytes longForm =
-        WithBlocks(Header(Form::Long, {}), {BlockBuilder(Form::Long).Frame(1).Place(1, 8, 4).Member(1).Rect({})});
+        WithBlocks(Header(Form::Long, {}),
+                   {BlockBuilder(Form::Long).Frame(1).Place(1, 8, 4).Member(1).Rect({})});
     ASSERT_EQ(longForm.size(), 20u + 2u + 39u);
     auto longAnimation = environment.Load(longForm);
     auto shortAnimation = environment.Load(SmallShortStream());
@@ -103,7 +114,8 @@ TEST(AnimationDecode, FirstChunkShorterThanTheHeaderWaitsForTheRest) {
             // header.
             const size_t middle = first + (stream.size() - first) / 3;
             animation.FeedData(stream.data() + first, static_cast<int32_t>(middle - first));
-            animation.FeedData(stream.data() + middle, static_cast<int32_t>(stream.size() - middle));
+            animation.FeedData(stream.data() + middle,
+                               static_cast<int32_t>(stream.size() - middle));
             EXPECT_EQ(DumpTables(animation), DumpTables(*environment.Load(stream))) << first;
         }
     }

@@ -3,14 +3,12 @@
 // repaint and destroy.
 #include "src/player/animation.h"
 #include "src/player/frame.h"
-
 #include "tests/src/player/failing_allocation.h"
 #include "tests/src/player/player_environment.h"
 #include "tests/src/player/stream_builder.h"
 #include "tests/src/player/table_dump.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
@@ -25,8 +23,16 @@ Bytes Stream(Form form) {
     ObjectFields f;
     Bytes stream = Header(form, h);
     for (const BlockBuilder& block : {
-             BlockBuilder(form).Frame(1).Place(1, 0, 0).Place(2, 4, 4).Member(1).Rect(f).Oval(f)
-                 .Member(2).Polygon(f, {{0, 0}, {9, 0}, {4, 9}}).Text(f, 0, 0, 10, 0, "Arial", "a"),
+             BlockBuilder(form)
+                 .Frame(1)
+                 .Place(1, 0, 0)
+                 .Place(2, 4, 4)
+                 .Member(1)
+                 .Rect(f)
+                 .Oval(f)
+                 .Member(2)
+                 .Polygon(f, {{0, 0}, {9, 0}, {4, 9}})
+                 .Text(f, 0, 0, 10, 0, "Arial", "a"),
              BlockBuilder(form).Frame(2).Repeat().Place(3, 1, 1).Member(3).Arc(f, 10, 20),
              BlockBuilder(form).Frame(3).Place(1, 2, 2),
              BlockBuilder(form).Frame(4).Repeat(),

@@ -2,13 +2,11 @@
 // is still under way: timer ticks and repaints during the sound device's error boxes, a
 // chunk arriving then, and ticks during the memory message of decoding.
 #include "src/player/animation.h"
-
 #include "tests/src/player/failing_allocation.h"
 #include "tests/src/player/player_environment.h"
 #include "tests/src/player/stream_builder.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {
@@ -116,7 +114,8 @@ TEST(AnimationReentry, TicksDuringTheMemoryMessageDrawFromWholeTables) {
         environment.presenter.openFor = 100;
         // Most of the stream is there; the memory message comes while the rest is decoded.
         const size_t first = stream.size() - 12;
-        auto animation = environment.Load(Bytes(stream.begin(), stream.begin() + static_cast<long>(first)));
+        auto animation =
+            environment.Load(Bytes(stream.begin(), stream.begin() + static_cast<long>(first)));
         const win::RECT bounds = animation->GetBounds();
         int ticks = 0;
         PlayerEnvironment::onMessage = [&](win::UINT message, win::WPARAM wParam, win::LPARAM) {

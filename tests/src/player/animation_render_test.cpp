@@ -2,7 +2,6 @@
 // not arrived, placements that name no member, and repainting.
 #include "src/imaging/colour_table.h"
 #include "src/player/animation.h"
-
 #include "tests/src/player/player_environment.h"
 #include "tests/src/player/stream_builder.h"
 
@@ -48,8 +47,8 @@ void Blacken(PlayerEnvironment& environment) {
 
 TEST(AnimationRender, FrameAboveTheFrameCountDrawsNothingAndSucceeds) {
     PlayerEnvironment environment;
-    auto animation = environment.Load(
-        Stream(1, 1, {BlockBuilder(Form::Long).Frame(1).Place(1, 0, 0).Member(1).Rect(Square(35))}));
+    auto animation = environment.Load(Stream(
+        1, 1, {BlockBuilder(Form::Long).Frame(1).Place(1, 0, 0).Member(1).Rect(Square(35))}));
     Blacken(environment);
     EXPECT_EQ(animation->RenderFrame(2, animation->GetBounds()), 1);
     EXPECT_EQ(animation->RenderFrame(32767, animation->GetBounds()), 1);
@@ -60,26 +59,36 @@ TEST(AnimationRender, FrameAboveTheFrameCountDrawsNothingAndSucceeds) {
 TEST(AnimationRender, FrameWithoutPlacementsShowsTheBackgroundAlone) {
     for (int background : {0, 1, 37, 200, 255}) {
         PlayerEnvironment environment;
-        auto animation = environment.Load(Stream(1, 1, {BlockBuilder(Form::Long).Frame(1)}, background));
+        auto animation =
+            environment.Load(Stream(1, 1, {BlockBuilder(Form::Long).Frame(1)}, background));
         Blacken(environment);
         EXPECT_EQ(animation->RenderFrame(1, animation->GetBounds()), 1);
-        const win::COLORREF expected = ColourFromIndex(static_cast<uint16_t>(background)) & 0x00FFFFFF;
+        const win::COLORREF expected =
+            ColourFromIndex(static_cast<uint16_t>(background)) & 0x00FFFFFF;
         for (auto [x, y] : {std::pair{0, 0}, std::pair{63, 47}, std::pair{30, 20}}) {
             EXPECT_EQ(environment.WindowPixel(x, y), expected) << background;
         }
         // Beyond the animation the window is left alone.
         EXPECT_EQ(environment.WindowPixel(64, 10), Black);
         // A colour the map shows exactly stays the background colour as it was.
-        EXPECT_EQ(animation->BackgroundColour(), ColourFromIndex(static_cast<uint16_t>(background)));
+        EXPECT_EQ(animation->BackgroundColour(),
+                  ColourFromIndex(static_cast<uint16_t>(background)));
     }
 }
 
 TEST(AnimationRender, PlacementsAreDrawnInOrderAtTheirPositions) {
     PlayerEnvironment environment;
-    auto animation = environment.Load(Stream(2, 1, {
-        BlockBuilder(Form::Long).Frame(1).Place(1, 8, 4).Place(2, 12, 8).Member(1).Rect(Square(35))
-            .Member(2).Rect(Square(210)),
-    }));
+    auto animation = environment.Load(Stream(2, 1,
+                                             {
+                                                 BlockBuilder(Form::Long)
+                                                     .Frame(1)
+                                                     .Place(1, 8, 4)
+                                                     .Place(2, 12, 8)
+                                                     .Member(1)
+                                                     .Rect(Square(35))
+                                                     .Member(2)
+                                                     .Rect(Square(210)),
+                                             }));
     EXPECT_EQ(animation->RenderFrame(1, animation->GetBounds()), 1);
     EXPECT_EQ(environment.WindowPixel(7, 4), White);
     EXPECT_EQ(environment.WindowPixel(8, 4), Red);
@@ -93,9 +102,15 @@ TEST(AnimationRender, PlacementsAreDrawnInOrderAtTheirPositions) {
 
 TEST(AnimationRender, MissingMemberLeavesTheWindowUntilItArrives) {
     PlayerEnvironment environment;
-    const Bytes stream = Stream(2, 1, {
-        BlockBuilder(Form::Long).Frame(1).Place(1, 0, 0).Place(2, 20, 0).Member(1).Rect(Square(35)),
-    });
+    const Bytes stream = Stream(2, 1,
+                                {
+                                    BlockBuilder(Form::Long)
+                                        .Frame(1)
+                                        .Place(1, 0, 0)
+                                        .Place(2, 20, 0)
+                                        .Member(1)
+                                        .Rect(Square(35)),
+                                });
     auto animation = environment.Load(stream);
     Blacken(environment);
     EXPECT_EQ(animation->RenderFrame(1, animation->GetBounds()), 0);
@@ -122,10 +137,17 @@ TEST(AnimationRender, PlacementsNamingNoMemberArePassedOver) {
     PlayerEnvironment environment;
     // Cast numbers beyond the table can never arrive; the repeating entry of frame 1 has
     // nothing to copy and holds the empty placement.
-    auto animation = environment.Load(Stream(1, 1, {
-        BlockBuilder(Form::Long).Frame(1).Place(2, 30, 30).Place(-1, 30, 30).Repeat()
-            .Place(1, 4, 4).Member(1).Rect(Square(35)),
-    }));
+    auto animation = environment.Load(Stream(1, 1,
+                                             {
+                                                 BlockBuilder(Form::Long)
+                                                     .Frame(1)
+                                                     .Place(2, 30, 30)
+                                                     .Place(-1, 30, 30)
+                                                     .Repeat()
+                                                     .Place(1, 4, 4)
+                                                     .Member(1)
+                                                     .Rect(Square(35)),
+                                             }));
     EXPECT_EQ(animation->RenderFrame(1, animation->GetBounds()), 1);
     EXPECT_EQ(environment.WindowPixel(5, 5), Red);
     EXPECT_EQ(environment.WindowPixel(0, 0), White);
@@ -134,9 +156,11 @@ TEST(AnimationRender, PlacementsNamingNoMemberArePassedOver) {
 
 TEST(AnimationRender, ReplacedMemberIsDrawnFromThenOn) {
     PlayerEnvironment environment;
-    auto animation = environment.Load(Stream(1, 1, {
-        BlockBuilder(Form::Long).Frame(1).Place(1, 0, 0).Member(1).Rect(Square(35)),
-    }));
+    auto animation = environment.Load(
+        Stream(1, 1,
+               {
+                   BlockBuilder(Form::Long).Frame(1).Place(1, 0, 0).Member(1).Rect(Square(35)),
+               }));
     animation->AdvanceFrame(animation->GetBounds());
     ASSERT_EQ(animation->CurrentFrame(), 1);
     EXPECT_EQ(environment.WindowPixel(1, 1), Red);
@@ -149,9 +173,11 @@ TEST(AnimationRender, ReplacedMemberIsDrawnFromThenOn) {
 
 TEST(AnimationRender, RepaintBeforeTheFirstFrameDrawsNothing) {
     PlayerEnvironment environment;
-    auto animation = environment.Load(Stream(1, 1, {
-        BlockBuilder(Form::Long).Frame(1, 7).Place(1, 0, 0).Member(1).Rect(Square(35)),
-    }));
+    auto animation = environment.Load(
+        Stream(1, 1,
+               {
+                   BlockBuilder(Form::Long).Frame(1, 7).Place(1, 0, 0).Member(1).Rect(Square(35)),
+               }));
     Blacken(environment);
     animation->RepaintCurrentFrame(animation->GetBounds());
     EXPECT_EQ(environment.WindowPixel(1, 1), Black);
@@ -161,9 +187,11 @@ TEST(AnimationRender, RepaintBeforeTheFirstFrameDrawsNothing) {
 
 TEST(AnimationRender, DestinationRectangleReceivesTheCopy) {
     PlayerEnvironment environment;
-    auto animation = environment.Load(Stream(1, 1, {
-        BlockBuilder(Form::Long).Frame(1).Place(1, 0, 0).Member(1).Rect(Square(35)),
-    }));
+    auto animation = environment.Load(
+        Stream(1, 1,
+               {
+                   BlockBuilder(Form::Long).Frame(1).Place(1, 0, 0).Member(1).Rect(Square(35)),
+               }));
     Blacken(environment);
     EXPECT_EQ(animation->RenderFrame(1, win::RECT{100, 100, 164, 148}), 1);
     EXPECT_EQ(environment.WindowPixel(1, 1), Black);

@@ -3,12 +3,10 @@
 // alternating cursor, pause and resume, and waiting for frames still on their way.
 #include "src/player/animation.h"
 #include "src/plugin/module_instance.h"
-
 #include "tests/src/player/player_environment.h"
 #include "tests/src/player/stream_builder.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {
@@ -167,8 +165,7 @@ TEST(AnimationSchedule, LoopPlaysOneToEightThenSixSevenEightForEver) {
     PlayerEnvironment environment;
     Player player(environment, PlayStream({8, 10, 1}));
     player.PlayFrames(17);
-    EXPECT_EQ(player.shown,
-              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 6, 7, 8, 6, 7, 8, 6, 7, 8}));
+    EXPECT_EQ(player.shown, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 6, 7, 8, 6, 7, 8, 6, 7, 8}));
     for (int k = 1; k <= 8; ++k) {
         EXPECT_NE(player.animation->FrameAt(k), nullptr) << k;
     }
@@ -274,8 +271,7 @@ TEST(AnimationSchedule, HoldAndLoopTogetherHoldOnceThenRepeat) {
     ASSERT_EQ(player.shown, Range(1, 6));
     player.animation->ReleaseHold();
     player.PlayFrames(15);
-    EXPECT_EQ(player.shown,
-              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 6, 7, 8, 6, 7, 8, 6}));
+    EXPECT_EQ(player.shown, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 6, 7, 8, 6, 7, 8, 6}));
 }
 
 TEST(AnimationSchedule, PausedPlaybackReportsItsEndUntilResumed) {
@@ -305,8 +301,12 @@ TEST(AnimationSchedule, FramesStillOnTheirWayAreRetriedOnEveryTick) {
     PlayerEnvironment environment;
     const Bytes stream = PlayStream({3, 10});
     // Everything up to the block of frame 2.
-    const Bytes block1 = BlockBuilder(Form::Long).Frame(1).Place(1, 0, 0).Member(1, 4, 4)
-                             .Rect({0, 0, 4, 4, 35, 35, 35, 35, 12, 255, 0}).Build();
+    const Bytes block1 = BlockBuilder(Form::Long)
+                             .Frame(1)
+                             .Place(1, 0, 0)
+                             .Member(1, 4, 4)
+                             .Rect({0, 0, 4, 4, 35, 35, 35, 35, 12, 255, 0})
+                             .Build();
     const size_t cut = 20 + block1.size();
     Player player(environment, Bytes(stream.begin(), stream.begin() + static_cast<long>(cut)));
     player.PlayFrames(1);

@@ -1,13 +1,11 @@
 // Where the Animation looks for frame sounds: the browser's install directory, found
 // through WIN.INI and the browser's own INI file, and the plug-in's sound folder below it.
 #include "src/player/animation.h"
-
 #include "tests/src/player/player_environment.h"
 #include "tests/src/player/stream_builder.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
@@ -36,7 +34,8 @@ TEST(AnimationSoundDirectory, LongestInstallDirectoryFillsAll143Characters) {
         size_t installLength;
         size_t soundDirectoryLength;
     };
-    for (const Case c : {Case{125, 142}, Case{126, 143}, Case{127, 0}, Case{143, 0}, Case{200, 0}}) {
+    for (const Case c :
+         {Case{125, 142}, Case{126, 143}, Case{127, 0}, Case{143, 0}, Case{200, 0}}) {
         PlayerEnvironment environment;
         std::string install = "C:\\" + std::string(c.installLength - 3, 'D');
         environment.InstallBrowser(install);
@@ -44,8 +43,7 @@ TEST(AnimationSoundDirectory, LongestInstallDirectoryFillsAll143Characters) {
         EXPECT_EQ(std::strlen(animation->SoundDirectory()), c.soundDirectoryLength)
             << c.installLength;
         if (c.soundDirectoryLength > 0) {
-            EXPECT_EQ(std::string(animation->SoundDirectory()),
-                      install + "\\PLUGINS\\QVN_WAV\\");
+            EXPECT_EQ(std::string(animation->SoundDirectory()), install + "\\PLUGINS\\QVN_WAV\\");
         }
     }
 }

@@ -2,13 +2,11 @@
 // device: a new sound starts, carries on through frames that name none while they follow
 // one another, plays again only once it has ended, and stops on any other frame.
 #include "src/player/animation.h"
-
 #include "tests/platform/mmsystem/wave_builder.h"
 #include "tests/src/player/player_environment.h"
 #include "tests/src/player/stream_builder.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -22,8 +20,8 @@ const std::string SoundFolder = "C:\\NETSCAPE\\PLUGINS\\QVN_WAV\\";
 
 // A mono 8000 Hz wave of that many milliseconds.
 std::string Wave(int milliseconds) {
-    return qvn::test::Pcm16Wave(std::vector<int16_t>(static_cast<size_t>(8 * milliseconds), 100),
-                                1, 8000);
+    return qvn::test::Pcm16Wave(std::vector<int16_t>(static_cast<size_t>(8 * milliseconds), 100), 1,
+                                8000);
 }
 
 // Frames 1 to n, frame k naming sounds[k - 1], each placing one square.
@@ -148,7 +146,8 @@ TEST_F(AnimationSound, SoundNumber65535IsMinusOne) {
     auto animation = environment.Load(SoundStream({0xFFFF}));
     const Commands started = Tick(*animation);
     ASSERT_EQ(started.size(), 2u);
-    EXPECT_EQ(started[0], "open " + SoundFolder + "-1.WAV type waveaudio alias " + AliasOf(started[0]));
+    EXPECT_EQ(started[0],
+              "open " + SoundFolder + "-1.WAV type waveaudio alias " + AliasOf(started[0]));
 }
 
 TEST_F(AnimationSound, DestroyingTheAnimationStopsAndClosesItsSound) {

@@ -5,8 +5,6 @@
 // command.
 #pragma once
 
-#include "src/player/animation.h"
-
 #include "platform/afx/afxwin.h"
 #include "platform/backends/headless_display.h"
 #include "platform/backends/recording_audio.h"
@@ -15,6 +13,7 @@
 #include "platform/mmsystem/mci_service.h"
 #include "platform/user/reset.h"
 #include "platform/windows.h"
+#include "src/player/animation.h"
 
 #include <atomic>
 #include <cstdint>
@@ -89,7 +88,8 @@ public:
     // WIN.INI names the browser's INI file, which names the install directory.
     void InstallBrowser(const std::string& installDirectory) {
         WriteFile("WINDOWS/WIN.INI", "[Netscape]\r\nini=C:\\NETSCAPE\\NETSCAPE.INI\r\n");
-        WriteFile("NETSCAPE/NETSCAPE.INI", "[Main]\r\nInstall Directory=" + installDirectory + "\r\n");
+        WriteFile("NETSCAPE/NETSCAPE.INI",
+                  "[Main]\r\nInstall Directory=" + installDirectory + "\r\n");
     }
 
     // A file below drive C, by a host-relative path.
@@ -103,8 +103,8 @@ public:
     // (0: all in the first chunk).
     std::unique_ptr<Animation> Load(const std::vector<uint8_t>& stream, size_t chunkSize = 0) {
         const size_t first = chunkSize == 0 ? stream.size() : std::min(chunkSize, stream.size());
-        auto animation = std::make_unique<Animation>(stream.data(), static_cast<int32_t>(first),
-                                                     window);
+        auto animation =
+            std::make_unique<Animation>(stream.data(), static_cast<int32_t>(first), window);
         animation->ResetPlayback();
         for (size_t at = first; at < stream.size(); at += chunkSize) {
             const size_t length = std::min(chunkSize, stream.size() - at);
