@@ -4,6 +4,8 @@
 #include "platform/mmsystem/mci_service.h"
 #include "platform/mmsystem/wave_file.h"
 #include "platform/user/clock.h"
+#include "platform/user/message_source.h"
+#include "platform/user/user.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -44,8 +46,29 @@ struct Device {
     bool Playing() const { return voice != 0; }
 };
 
+// How the message queue learns of finished sounds: it polls this source whenever it looks
+// for messages, and waits (or moves a virtual clock) until the next sound is due.
+class CompletionSource final : public MessageSource {
+public:
+    void Poll() override { PollCompletions(); }
+    std::optional<DWORD> NextDueTime() override {
+        DWORD due = 0;
+        if (!NextCompletionDue(&due)) {
+            return std::nullopt;
+        }
+        // An output that keeps its own pace can end a little after the due tick; until it
+        // has, the queue looks again a tick later.
+        DWORD now = CurrentClock().Now();
+        if (static_cast<int32_t>(due - now) <= 0) {
+            due = now + 1;
+        }
+        return due;
+    }
+};
+
 struct State {
     std::vector<std::unique_ptr<Device>> devices; // in the order they were opened
+    CompletionSource completions;
     audio::AudioDevice* installed = nullptr;
     audio::RecordingAudioDevice silent{audio::LogPolicy::ForgetEnded};
     CommandObserver observer;
@@ -63,6 +86,9 @@ void Post(HWND window, WPARAM outcome, MCIDEVICEID id) {
     }
     if (NotificationPoster poster = Mci().poster) {
         poster(window, outcome, id);
+    } else {
+        // Fails, harmlessly, for a window that is gone.
+        PostMessage(window, MM_MCINOTIFY, outcome, static_cast<LPARAM>(id));
     }
 }
 
@@ -310,6 +336,7 @@ MCIERROR Play(Device& device, const Options& options, HWND callback) {
         device.startFrame = device.position;
         device.dueTick = device.startTick + device.wave->DurationMilliseconds(
                                                 device.wave->FrameCount() - device.position);
+        AddMessageSource(&Mci().completions);
     }
     bool notify = options.Has("notify");
     if (device.notifyPending) {

@@ -36,3 +36,11 @@ LogPaletteRecord BuildAnimationLogPalette() {
     }
     return record;
 }
+
+win::HPALETTE CreateAnimationPalette() {
+    LogPaletteRecord record = BuildAnimationLogPalette();
+    if (!record) {
+        return nullptr;
+    }
+    return win::CreatePalette(record.get());
+}

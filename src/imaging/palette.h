@@ -21,3 +21,9 @@ using LogPaletteRecord = std::unique_ptr<win::LOGPALETTE, LogPaletteDeleter>;
 // per unreserved index with its red, green and blue and no flags. Null when the memory for
 // it cannot be had.
 LogPaletteRecord BuildAnimationLogPalette();
+
+// The animation's logical palette, made from BuildAnimationLogPalette's record; 0 when the
+// record or the palette cannot be made. The caller owns the handle and deletes it with
+// DeleteObject. A palette of 0 is tolerated everywhere: selecting it does nothing and
+// drawing uses the device's default palette.
+win::HPALETTE CreateAnimationPalette();

@@ -1,5 +1,6 @@
 #include "src/plugin/entry_points.h"
 
+#include "platform/afx/afxwin.h"
 #include "platform/windows.h"
 #include "src/plugin/module_instance.h"
 #include "src/plugin/plugin_operations.h"
@@ -12,17 +13,22 @@ namespace {
 win::HINSTANCE moduleInstance;
 
 // The window framework's single application object: loading the module constructs it and
-// unloading destroys it. It registers the module with its resources and nothing else; it
-// lives in this file so that every program holding the entry points holds it too.
-class PluginApplication {
+// unloading destroys it. It registers the module with its resources and makes it the
+// framework's module, and adds nothing else; it lives in this file so that every program
+// holding the entry points holds it too.
+class PluginApplication final : public win::CWinApp {
 public:
-    PluginApplication() { moduleInstance = win::RegisterModule(ModuleFileName, ModuleResources()); }
-    ~PluginApplication() {
+    PluginApplication() {
+        moduleInstance = win::RegisterModule(ModuleFileName, ModuleResources());
+        win::AfxSetInstanceHandle(moduleInstance);
+    }
+    ~PluginApplication() override {
+        if (win::AfxGetInstanceHandle() == moduleInstance) {
+            win::AfxSetInstanceHandle(nullptr);
+        }
         win::UnregisterModule(moduleInstance);
         moduleInstance = nullptr;
     }
-    PluginApplication(const PluginApplication&) = delete;
-    PluginApplication& operator=(const PluginApplication&) = delete;
 };
 
 PluginApplication application;

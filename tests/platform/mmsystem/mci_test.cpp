@@ -3,6 +3,8 @@
 #include "platform/mmsystem/mci_service.h"
 #include "platform/mmsystem/mmsystem.h"
 #include "platform/user/clock.h"
+#include "platform/user/reset.h"
+#include "platform/user/user.h"
 #include "tests/platform/kernel/scratch_folder.h"
 #include "tests/platform/mmsystem/wave_builder.h"
 
@@ -344,6 +346,36 @@ TEST_F(MciTest, SoundsCarryOnWhenAnotherAudioDeviceIsInstalled) {
     Pass(1);
     EXPECT_EQ(posted, (std::vector<Notification>{{kFirstWindow, win::MCI_NOTIFY_SUCCESSFUL, 1}}));
     win::mci::SetAudioDevice(&recorder);
+}
+
+// Through the thread's message queue: with nothing else to wait for, GetMessage moves the
+// virtual clock on to the end of the sound and finds the notification there.
+TEST_F(MciTest, TheMessageQueueDeliversTheNotificationWhenTheClockPassesTheEnd) {
+    win::mci::SetNotificationPoster({});
+    win::HWND target = win::CreateWindow("BUTTON", "", win::WS_POPUP, 0, 0, 10, 10, win::HWND(),
+                                         win::HMENU(), win::HINSTANCE(), nullptr);
+    ASSERT_TRUE(target);
+    ASSERT_EQ(Error("open C:\\SOUNDS\\RAMP.WAV type waveaudio alias a", target), 0u);
+    ASSERT_EQ(Error("play a notify", target), 0u);
+    win::MSG message;
+    ASSERT_TRUE(win::GetMessage(&message, win::HWND(), 0, 0));
+    EXPECT_EQ(message.hwnd, target);
+    EXPECT_EQ(message.message, win::MM_MCINOTIFY);
+    EXPECT_EQ(message.wParam, win::MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_EQ(message.lParam, 1);
+    EXPECT_EQ(clock.Now(), 5100u);
+
+    // For a window that is gone the notification is dropped, and the loop, with nothing
+    // left to wait for, ends once the sound has.
+    ASSERT_EQ(Error("close a"), 0u);
+    ASSERT_EQ(Error("open C:\\SOUNDS\\RAMP.WAV type waveaudio alias b", target), 0u);
+    ASSERT_EQ(Error("play b notify", target), 0u);
+    win::DestroyWindow(target);
+    EXPECT_FALSE(win::GetMessage(&message, win::HWND(), 0, 0));
+    EXPECT_EQ(message.message, win::WM_QUIT);
+    EXPECT_EQ(clock.Now(), 5200u);
+    EXPECT_EQ(recorder.Log().back().ending, PlayedSound::Ending::Finished);
+    win::ResetWindowSystem();
 }
 
 // An output that cannot play anything, like a machine without sound.

@@ -75,4 +75,29 @@ TEST(LogPalette, EveryEntryIsItsTableColourAndNoneIsReserved) {
     }
 }
 
+TEST(AnimationPalette, IsAGdiPaletteOfThe236EntriesThatTheCallerDeletes) {
+    win::HPALETTE palette = CreateAnimationPalette();
+    ASSERT_TRUE(palette);
+    uint16_t count = 0;
+    EXPECT_EQ(win::GetObject(palette, sizeof count, &count), static_cast<int>(sizeof count));
+    EXPECT_EQ(count, 236);
+    win::HDC dc = win::CreateCompatibleDC(nullptr);
+    ASSERT_TRUE(dc);
+    win::HPALETTE previous = win::SelectPalette(dc, palette, 0);
+    EXPECT_TRUE(previous);
+    EXPECT_EQ(win::SelectPalette(dc, previous, 0), palette);
+    win::DeleteDC(dc);
+    EXPECT_TRUE(win::DeleteObject(palette));
+    EXPECT_FALSE(win::DeleteObject(palette));
+}
+
+TEST(AnimationPalette, EachCallMakesAPaletteOfItsOwn) {
+    win::HPALETTE first = CreateAnimationPalette();
+    win::HPALETTE second = CreateAnimationPalette();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(win::DeleteObject(first));
+    EXPECT_TRUE(win::DeleteObject(second));
+}
+
 } // namespace

@@ -1,3 +1,4 @@
+#include "platform/afx/afxwin.h"
 #include "platform/windows.h"
 #include "src/plugin/module_instance.h"
 #include "src/plugin/resources.h"
@@ -28,6 +29,44 @@ TEST(Module, IsRegisteredUnderItsDosFileNameWhenLoaded) {
     char name[80] = {};
     EXPECT_EQ(win::GetModuleFileName(ModuleInstance(), name, sizeof name), 31u);
     EXPECT_STREQ(name, "C:\\NETSCAPE\\PLUGINS\\NPQVN16.DLL");
+}
+
+TEST(Module, IsTheFrameworksModuleWithItsApplicationObject) {
+    EXPECT_EQ(win::AfxGetInstanceHandle(), ModuleInstance());
+    EXPECT_NE(win::AfxGetApp(), nullptr);
+}
+
+TEST(Module, LoadsItsOwnCursorsAndPatternSheetByNumber) {
+    for (int id : {103, 104, 109, 110}) {
+        win::HCURSOR cursor = win::LoadCursor(ModuleInstance(), win::MAKEINTRESOURCE(id));
+        EXPECT_TRUE(cursor) << id;
+        win::DestroyCursor(cursor);
+    }
+    EXPECT_FALSE(win::LoadCursor(ModuleInstance(), win::MAKEINTRESOURCE(107)));
+    win::HBITMAP sheet = win::LoadBitmap(ModuleInstance(), win::MAKEINTRESOURCE(107));
+    ASSERT_TRUE(sheet);
+    win::BITMAP description{};
+    EXPECT_EQ(win::GetObject(sheet, sizeof description, &description),
+              static_cast<int>(sizeof description));
+    EXPECT_EQ(description.bmWidth, 64);
+    EXPECT_EQ(description.bmHeight, 64);
+    EXPECT_EQ(description.bmBitsPixel, 1);
+
+    // Set bits are black. Pattern 2 (the second cell of the top row) starts with 0x80;
+    // pattern 12 (the fourth cell of the second row) is solid.
+    win::HDC dc = win::CreateCompatibleDC(nullptr);
+    ASSERT_TRUE(dc);
+    win::HGDIOBJ previous = win::SelectObject(dc, sheet);
+    EXPECT_EQ(win::GetPixel(dc, 0, 0), win::RGB(255, 255, 255));
+    EXPECT_EQ(win::GetPixel(dc, 8, 0), win::RGB(0, 0, 0));
+    EXPECT_EQ(win::GetPixel(dc, 9, 0), win::RGB(255, 255, 255));
+    EXPECT_EQ(win::GetPixel(dc, 12, 4), win::RGB(0, 0, 0));
+    EXPECT_EQ(win::GetPixel(dc, 24, 8), win::RGB(0, 0, 0));
+    EXPECT_EQ(win::GetPixel(dc, 31, 15), win::RGB(0, 0, 0));
+    EXPECT_EQ(win::GetPixel(dc, 63, 63), win::RGB(255, 255, 255));
+    win::SelectObject(dc, previous);
+    win::DeleteDC(dc);
+    win::DeleteObject(sheet);
 }
 
 TEST(Module, HoldsExactlyItsFiveResources) {

@@ -1,0 +1,41 @@
+#include "src/cast/cast_member.h"
+
+#include "src/imaging/offscreen_map.h"
+
+CastMember::CastMember(int width, int height, int16_t objectCount, ObjectArray objects,
+                       OffscreenMap* map, win::HPALETTE palette)
+    : memberRect{0, 0, width, height}, palette(palette), map(map),
+      objectCount(objects && objectCount > 0 ? objectCount : 0), objects(std::move(objects)) {}
+
+void CastMember::DrawAt(int x, int y) {
+    win::OffsetRect(&memberRect, x - memberRect.left, y - memberRect.top);
+    Draw();
+}
+
+void CastMember::Draw() {
+    if (!map) {
+        return;
+    }
+    win::HDC dc = map->GetSafeHdc();
+    if (!dc) {
+        return;
+    }
+    constexpr win::BOOL InForeground = 0;
+    win::SelectPalette(dc, palette, InForeground);
+    win::POINT origin;
+    win::GetWindowOrgEx(dc, &origin);
+    win::SetWindowOrgEx(dc, -memberRect.left, -memberRect.top, nullptr);
+    for (int i = 0; i < objectCount; ++i) {
+        if (objects[i]) {
+            objects[i]->Draw(*map);
+        }
+    }
+    win::SetWindowOrgEx(dc, origin.x, origin.y, nullptr);
+}
+
+const CastObject* CastMember::Object(int index) const {
+    if (index < 0 || index >= objectCount) {
+        return nullptr;
+    }
+    return objects[index].get();
+}

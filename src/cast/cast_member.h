@@ -1,0 +1,45 @@
+// One entry of the animation's cast table: a picture of up to 256 x 256 pixels made of an
+// ordered list of cast objects. Drawing it at a placement's position draws its objects,
+// first to last, into the offscreen map with the map's window origin moved so that the
+// member's own (0, 0) lands on that position. Nothing clips the objects to the member's
+// size, and the member paints no background of its own.
+#pragma once
+
+#include "platform/windows.h"
+#include "src/cast/cast_object.h"
+
+#include <cstdint>
+#include <memory>
+
+class OffscreenMap;
+
+class CastMember {
+public:
+    using ObjectArray = std::unique_ptr<std::unique_ptr<CastObject>[]>;
+
+    // Takes over objects, an array of objectCount entries of which any may be empty. The
+    // map is not owned; the palette is the animation's, selected into the map at each draw.
+    CastMember(int width, int height, int16_t objectCount, ObjectArray objects, OffscreenMap* map,
+               win::HPALETTE palette);
+    virtual ~CastMember() = default;
+    CastMember(const CastMember&) = delete;
+    CastMember& operator=(const CastMember&) = delete;
+
+    // Moves the member rectangle to start at (x, y), keeping its size, and draws there.
+    void DrawAt(int x, int y);
+
+    // Draws every object at the member rectangle's current position. After the draw the
+    // map's window origin is what it was before; the palette stays selected.
+    virtual void Draw();
+
+    const win::RECT& MemberRect() const { return memberRect; }
+    int16_t ObjectCount() const { return objectCount; }
+    const CastObject* Object(int index) const;
+
+private:
+    win::RECT memberRect;
+    win::HPALETTE palette;
+    OffscreenMap* map;
+    int16_t objectCount = 0;
+    ObjectArray objects;
+};

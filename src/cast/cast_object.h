@@ -1,0 +1,76 @@
+// The base of the drawable objects of a cast member: shapes and text boxes. An object is
+// built once from its decoded record and never changes; every time its member is placed
+// in a frame it draws itself into the offscreen map, in member-local coordinates (the
+// member has moved the map's window origin). The pens and brushes an object makes while
+// drawing are handed to the map, which deletes each one when the next replaces it, so a
+// map never holds more than one handed pen and one handed brush.
+#pragma once
+
+#include "platform/windows.h"
+#include "src/cast/cast_fields.h"
+#include "src/cast/cast_kind.h"
+
+#include <cstdint>
+
+class OffscreenMap;
+
+class CastObject {
+public:
+    // Which pattern and colour pair a brush is made from.
+    enum class BrushSource { Fill, PenPattern };
+
+    CastObject(CastKind kind, const CastFields& fields);
+    virtual ~CastObject() = default;
+    CastObject(const CastObject&) = delete;
+    CastObject& operator=(const CastObject&) = delete;
+
+    // Draws the object into the map. A map without a device context gets nothing.
+    virtual void Draw(OffscreenMap& map) const = 0;
+
+    CastKind Kind() const { return kind; }
+    const win::RECT& Bounds() const { return bounds; }
+    uint32_t FillFore() const { return fillFore; }
+    uint32_t FillBack() const { return fillBack; }
+    uint32_t PenFore() const { return penFore; }
+    uint32_t PenBack() const { return penBack; }
+    uint16_t FillPattern() const { return fillPattern; }
+    uint16_t PenPattern() const { return penPattern; }
+    uint16_t PenSize() const { return penSize; }
+    const win::RECT& InnerBounds() const { return innerBounds; }
+
+    // Hands the object's pen to the map: the stock null pen for pen pattern 255, otherwise
+    // an inside-frame pen of width penSize in penBack for pattern 0 and in penFore for every
+    // other pattern (a true pattern thus draws solid where a pen is used).
+    void SelectPen(OffscreenMap& map) const;
+
+    // Hands the brush of the fill or of the pen pattern to the map: the stock null brush
+    // for pattern 255, otherwise the one MakePatternBrush makes.
+    void SelectBrush(OffscreenMap& map, BrushSource source) const;
+
+    // Makes the brush of a pattern number in the colours of two colour indices and stores
+    // it in brush; false, with brush left alone, when it makes none (pattern 255, or a
+    // sheet pattern on a map without a pattern sheet). A sheet pattern is cut from the
+    // map's pattern sheet into an 8 x 8 bitmap of the screen's format, set bits in the fore
+    // colour and clear bits in the back colour, and made a pattern brush.
+    static bool MakePatternBrush(OffscreenMap& map, uint16_t pattern, uint32_t foreIndex,
+                                 uint32_t backIndex, win::HBRUSH& brush);
+
+    // Selects a pen or brush into the map and takes care of the one it replaces: the first
+    // one the map's device context held is kept in the map's saved slot, any later one was
+    // handed over before and is deleted. A handle the map cannot take is deleted at once.
+    static void SelectOwnedPen(OffscreenMap& map, win::HPEN pen);
+    static void SelectOwnedBrush(OffscreenMap& map, win::HBRUSH brush);
+
+protected:
+    CastKind kind;
+    win::RECT bounds;
+    uint32_t fillFore;
+    uint32_t fillBack;
+    uint32_t penFore;
+    uint32_t penBack;
+    uint16_t fillPattern;
+    uint16_t penPattern;
+    uint16_t penSize;
+    // bounds shrunk by penSize on every side, kept as computed even when it turns inside out.
+    win::RECT innerBounds;
+};

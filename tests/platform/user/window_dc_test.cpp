@@ -1,0 +1,190 @@
+#include "platform/backends/headless_display.h"
+#include "platform/gdi/display.h"
+#include "platform/gdi/gdi.h"
+#include "user_fixture.h"
+
+#include <string>
+
+namespace {
+
+using namespace win;
+
+constexpr uint32_t kRed = 0x00FF0000;
+constexpr uint32_t kBlue = 0x000000FF;
+
+class WindowDCTest : public usertest::UserTest {
+protected:
+    void SetUp() override {
+        UserTest::SetUp();
+        previousDisplay = SetDisplayBackend(&display);
+        red = CreateSolidBrush(RGB(255, 0, 0));
+        blue = CreateSolidBrush(RGB(0, 0, 255));
+        gdiObjects = gdi::LiveGdiObjectCount();
+    }
+    void TearDown() override {
+        UserTest::TearDown();
+        EXPECT_EQ(gdi::LiveGdiObjectCount(), gdiObjects - 0) << "window surfaces or DCs leaked";
+        DeleteObject(red);
+        DeleteObject(blue);
+        SetDisplayBackend(previousDisplay);
+    }
+
+    // Rows of the top-level window's last presented pixels: 'r' red, 'b' blue, '.' other.
+    std::vector<std::string> Picture(HWND top, int width, int height) const {
+        const HeadlessDisplay::Surface* surface = display.Find(top);
+        std::vector<std::string> rows;
+        for (int y = 0; y < height; ++y) {
+            std::string row;
+            for (int x = 0; x < width; ++x) {
+                uint32_t pixel = surface ? surface->PixelAt(x, y) : 0;
+                row += pixel == kRed ? 'r' : pixel == kBlue ? 'b' : '.';
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    void Fill(HDC dc, RECT rect, HBRUSH brush) { FillRect(dc, &rect, brush); }
+
+    HeadlessDisplay display;
+    DisplayBackend* previousDisplay = nullptr;
+    HBRUSH red;
+    HBRUSH blue;
+    size_t gdiObjects = 0;
+};
+
+TEST_F(WindowDCTest, ChildDrawingLandsAtItsOffsetClippedToItAndItsParent) {
+    HWND top = TopLevel(RECT{100, 50, 110, 58});
+    HWND child = Child(top, RECT{2, 1, 6, 4});
+    HWND grandchild = Child(child, RECT{2, 1, 8, 9}); // reaches past its parent
+    Drain();
+    HDC dc = GetDC(child);
+    ASSERT_TRUE(dc);
+    Fill(dc, RECT{-50, -50, 50, 50}, red);
+    SetPixel(dc, 0, 0, RGB(0, 0, 255));
+    EXPECT_EQ(ReleaseDC(child, dc), 1);
+    dc = GetDC(grandchild);
+    Fill(dc, RECT{0, 0, 1, 100}, blue);
+    EXPECT_EQ(ReleaseDC(grandchild, dc), 1);
+    const std::vector<std::string> expected = {
+        "..........", //
+        "..brrr....", //
+        "..rrbr....", //
+        "..rrbr....", //
+        "..........", //
+        "..........", //
+        "..........", //
+        "..........", //
+    };
+    EXPECT_EQ(Picture(top, 10, 8), expected);
+    EXPECT_EQ(display.Find(top)->lastDirty, (RECT{4, 2, 6, 4}));
+}
+
+TEST_F(WindowDCTest, BeginPaintIsClippedToTheUpdateRectangle) {
+    HWND top = TopLevel(RECT{0, 0, 8, 4});
+    Drain();
+    RECT update{1, 1, 3, 3};
+    InvalidateRect(top, &update, 0);
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(top, &paint);
+    ASSERT_TRUE(dc);
+    EXPECT_EQ(paint.hdc, dc);
+    EXPECT_EQ(paint.rcPaint, update);
+    EXPECT_FALSE(paint.fErase);
+    Fill(dc, RECT{0, 0, 8, 4}, red);
+    EndPaint(top, &paint);
+    EXPECT_EQ(Picture(top, 8, 4),
+              (std::vector<std::string>{"........", ".rr.....", ".rr.....", "........"}));
+}
+
+TEST_F(WindowDCTest, EraseFillsWithTheClassBackground) {
+    WNDCLASS windowClass;
+    windowClass.lpfnWndProc = DefWindowProc;
+    windowClass.lpszClassName = "BlueBackground";
+    windowClass.hbrBackground = blue;
+    ASSERT_NE(RegisterClass(&windowClass), 0);
+    HWND top = TopLevel(RECT{0, 0, 4, 2}, WS_VISIBLE, "BlueBackground");
+    UpdateWindow(top);
+    EXPECT_EQ(Picture(top, 4, 2), (std::vector<std::string>{"bbbb", "bbbb"}));
+    HDC dc = GetDC(top);
+    Fill(dc, RECT{0, 0, 4, 2}, red);
+    ReleaseDC(top, dc);
+    RECT right{2, 0, 4, 2};
+    InvalidateRect(top, &right, 1);
+    UpdateWindow(top);
+    EXPECT_EQ(Picture(top, 4, 2), (std::vector<std::string>{"rrbb", "rrbb"}));
+    ResetWindowSystem();
+    UnregisterClass("BlueBackground", nullptr);
+}
+
+TEST_F(WindowDCTest, HiddenWindowsDrawNothing) {
+    HWND top = TopLevel(RECT{0, 0, 4, 2});
+    HWND hidden = Child(top, RECT{0, 0, 4, 2}, WS_CHILD);
+    Drain();
+    HDC dc = GetDC(hidden);
+    ASSERT_TRUE(dc);
+    Fill(dc, RECT{0, 0, 4, 2}, red);
+    ReleaseDC(hidden, dc);
+    EXPECT_EQ(Picture(top, 4, 2), (std::vector<std::string>{"....", "...."}));
+}
+
+TEST_F(WindowDCTest, ResizingKeepsTheOverlapAndOutstandingContextsFollow) {
+    HWND top = TopLevel(RECT{0, 0, 4, 2});
+    Drain();
+    HDC dc = GetDC(top);
+    Fill(dc, RECT{0, 0, 4, 2}, red);
+    MoveWindow(top, 0, 0, 6, 3, 0);
+    Fill(dc, RECT{3, 1, 10, 10}, blue);
+    ReleaseDC(top, dc);
+    EXPECT_EQ(Picture(top, 6, 3), (std::vector<std::string>{"rrrr..", "rrrb..", "......"}));
+    EXPECT_EQ(display.Find(top)->width, 6);
+    EXPECT_EQ(display.Find(top)->height, 3);
+}
+
+TEST_F(WindowDCTest, ReleaseChecksTheWindowAndTheScreenContextHasNoWindow) {
+    HWND top = TopLevel(RECT{0, 0, 4, 2});
+    HWND other = TopLevel(RECT{0, 0, 4, 2});
+    HDC dc = GetDC(top);
+    EXPECT_EQ(ReleaseDC(other, dc), 0);
+    EXPECT_EQ(ReleaseDC(nullptr, dc), 0);
+    EXPECT_EQ(ReleaseDC(top, dc), 1);
+    EXPECT_EQ(ReleaseDC(top, dc), 0);
+    HDC screen = GetDC(nullptr);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(ReleaseDC(top, screen), 0);
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+    EXPECT_FALSE(GetDC(HWND(0x5555)));
+}
+
+TEST_F(WindowDCTest, DestroyingAWindowFreesItsSurfaceAndContexts) {
+    HWND top = TopLevel(RECT{0, 0, 4, 2});
+    HWND child = Child(top, RECT{0, 0, 2, 2});
+    HDC forgotten = GetDC(child);
+    ASSERT_TRUE(forgotten);
+    EXPECT_GT(gdi::LiveGdiObjectCount(), gdiObjects);
+    DestroyWindow(top);
+    EXPECT_EQ(gdi::LiveGdiObjectCount(), gdiObjects);
+    EXPECT_EQ(ReleaseDC(child, forgotten), 0);
+    EXPECT_FALSE(display.Find(top));
+}
+
+TEST_F(WindowDCTest, TheDisplayHearsOfTopLevelWindows) {
+    HWND top = TopLevel(RECT{10, 20, 50, 40});
+    ASSERT_TRUE(display.Find(top));
+    EXPECT_EQ(display.Find(top)->state.screenRect, (RECT{10, 20, 50, 40}));
+    EXPECT_TRUE(display.Find(top)->state.visible);
+    EXPECT_EQ(display.Find(top)->state.title, "top");
+    SetWindowText(top, "renamed");
+    ShowWindow(top, SW_HIDE);
+    EXPECT_EQ(display.Find(top)->state.title, "renamed");
+    EXPECT_FALSE(display.Find(top)->state.visible);
+    HWND child = Child(top, RECT{0, 0, 5, 5});
+    EXPECT_FALSE(display.Find(child));
+    HeadlessDisplay late;
+    SetDisplayBackend(&late);
+    ASSERT_TRUE(late.Find(top));
+    EXPECT_EQ(late.Find(top)->state.title, "renamed");
+    SetDisplayBackend(&display);
+}
+
+} // namespace

@@ -1,0 +1,256 @@
+// Each case draws cast objects into a white map and compares the pixels with what the
+// real platform draws for the same calls (the GDI reference cases).
+#include "src/cast/arc_cast.h"
+#include "src/cast/line_cast.h"
+#include "src/cast/oval_cast.h"
+#include "src/cast/polygon_cast.h"
+#include "src/cast/rect_cast.h"
+#include "src/cast/round_rect_cast.h"
+#include "tests/src/cast/cast_canvas.h"
+#include "tests/src/cast/cast_fields_builder.h"
+#include "tests/src/cast/colour_indices.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Objects = std::vector<std::unique_ptr<CastObject>>;
+
+std::unique_ptr<CastObject> Polygon(const CastFields& fields, std::vector<win::POINT> points) {
+    return std::make_unique<PolygonCast>(CastKind::Polygon, fields,
+                                         static_cast<int16_t>(points.size()), points.data());
+}
+
+struct ReferenceCase {
+    const char* reference;
+    int width;
+    int height;
+    std::function<Objects()> objects;
+};
+
+void PrintTo(const ReferenceCase& c, std::ostream* out) {
+    *out << c.reference;
+}
+
+Image Draw(const ReferenceCase& c) {
+    CastCanvas canvas(c.width, c.height);
+    for (const auto& object : c.objects()) {
+        object->Draw(canvas.Map());
+    }
+    return canvas.Pixels();
+}
+
+class CastReferenceTest : public testing::TestWithParam<ReferenceCase> {};
+
+TEST_P(CastReferenceTest, DrawsThePixelsOfTheReference) {
+    ExpectMatchesReference(Draw(GetParam()), GetParam().reference);
+}
+
+using namespace colour;
+
+Objects RectPatternRing(uint16_t fillPattern) {
+    Objects objects;
+    // Fill 0 paints the interior in fillBack through the fill brush; without a fill the
+    // interior is a solid fillBack brush; fillFore is not used either way.
+    objects.push_back(std::make_unique<RectCast>(
+        CastKind::Rect, Fields({4, 4, 36, 28}, 22, 2, Blue, Yellow, fillPattern, Red, Green)));
+    return objects;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, CastReferenceTest,
+    testing::Values(
+        ReferenceCase{"shared/cast-rect-pattern-ring", 40, 32, [] { return RectPatternRing(0); }},
+        ReferenceCase{"shared/cast-rect-pattern-ring", 40, 32, [] { return RectPatternRing(255); }},
+        ReferenceCase{"shared/cast-rect-inset-fill", 40, 32,
+                      [] {
+                          Objects o;
+                          o.push_back(std::make_unique<RectCast>(
+                              CastKind::Rect,
+                              Fields({4, 4, 36, 28}, 255, 4, Blue, Red, 12, Purple, Green)));
+                          return o;
+                      }},
+        ReferenceCase{"shared/cast-roundrect-pattern-ring", 48, 40,
+                      [] {
+                          Objects o;
+                          o.push_back(std::make_unique<RoundRectCast>(
+                              CastKind::RoundRect,
+                              Fields({2, 2, 46, 38}, 19, 3, Black, White, 14, DarkRed, PaleYellow),
+                              12, 12));
+                          return o;
+                      }},
+        ReferenceCase{"cast-oval-checker-ring", 48, 40,
+                      [] {
+                          Objects o;
+                          o.push_back(std::make_unique<OvalCast>(
+                              CastKind::Oval,
+                              Fields({2, 2, 46, 38}, 22, 3, Blue, Yellow, 12, Purple, Red)));
+                          return o;
+                      }},
+        ReferenceCase{"cast-rect-solid-pen", 64, 32,
+                      [] {
+                          Objects o;
+                          o.push_back(std::make_unique<RectCast>(
+                              CastKind::Rect,
+                              Fields({4, 4, 36, 28}, 12, 2, Grey, Red, 13, DarkRed, PaleYellow)));
+                          o.push_back(std::make_unique<RectCast>(
+                              CastKind::Rect,
+                              Fields({40, 4, 60, 28}, 0, 0, Blue, Red, 255, Green, Green)));
+                          return o;
+                      }},
+        ReferenceCase{"cast-roundrect-solid-pen", 48, 40, [] {
+                          Objects o;
+                          o.push_back(std::make_unique<RoundRectCast>(
+                              CastKind::RoundRect,
+                              Fields({2, 2, 46, 38}, 0, 1, Red, Blue, 12, Lime, Red), 10, 8));
+                          return o;
+                      }}));
+
+INSTANTIATE_TEST_SUITE_P(
+    LinesAndPolygons, CastReferenceTest,
+    testing::Values(
+        ReferenceCase{
+            "cast-line-pens", 48, 40,
+            [] {
+                Objects o;
+                o.push_back(std::make_unique<LineCast>(
+                    CastKind::Line, Fields({4, 4, 44, 12}, 22, 0, Blue, Yellow, 255, Red, Red)));
+                o.push_back(std::make_unique<LineCast>(
+                    CastKind::Line, Fields({44, 16, 4, 20}, 0, 1, Blue, Red, 12, Green, Green)));
+                o.push_back(std::make_unique<LineCast>(
+                    CastKind::Line, Fields({6, 34, 40, 26}, 12, 3, Green, Red, 0, Red, Red)));
+                // No pen: nothing at all, whatever the pen size and fill.
+                o.push_back(
+                    std::make_unique<LineCast>(CastKind::Line, Fields({0, 0, 47, 39}, 255, 5, Black,
+                                                                      Black, 12, Black, Black)));
+                return o;
+            }},
+        ReferenceCase{"shared/cast-polygon-region", 48, 48,
+                      [] {
+                          Objects o;
+                          o.push_back(
+                              Polygon(Fields({4, 4, 44, 44}, 22, 3, Red, Black, 11, Blue, White),
+                                      {{4, 4}, {44, 10}, {36, 44}, {8, 30}}));
+                          return o;
+                      }},
+        ReferenceCase{
+            "cast-polygon-solid", 64, 48, [] {
+                Objects o;
+                o.push_back(Polygon(Fields({2, 2, 28, 20}, 12, 1, Black, Red, 255, Red, Red),
+                                    {{2, 2}, {28, 2}, {28, 20}, {2, 20}, {2, 6}}));
+                o.push_back(Polygon(Fields({34, 4, 60, 26}, 0, 2, Blue, Red, 22, Blue, Yellow),
+                                    {{34, 4}, {60, 8}, {54, 26}, {36, 24}}));
+                o.push_back(Polygon(Fields({2, 24, 30, 46}, 12, 1, Black, Red, 12, Green, Red),
+                                    {{16, 24}, {20, 46}, {2, 30}, {30, 30}, {8, 46}}));
+                o.push_back(Polygon(Fields({40, 30, 62, 46}, 12, 3, DarkRed, Red, 255, Red, Red),
+                                    {{40, 46}, {62, 46}, {62, 30}}));
+                return o;
+            }}));
+
+// The 64 cells of the pattern sheet as fills of pen-less rectangles, 12 x 12 apart.
+Objects PatternGrid(uint32_t fore, uint32_t back) {
+    Objects objects;
+    for (int pattern = 1; pattern <= 64; ++pattern) {
+        int left = 2 + 12 * ((pattern - 1) % 8);
+        int top = 2 + 12 * ((pattern - 1) / 8);
+        objects.push_back(std::make_unique<RectCast>(
+            CastKind::Rect, Fields({left, top, left + 12, top + 12}, 255, 0, Red, Red,
+                                   static_cast<uint16_t>(pattern), fore, back)));
+    }
+    return objects;
+}
+
+INSTANTIATE_TEST_SUITE_P(PatternSheet, CastReferenceTest,
+                         testing::Values(ReferenceCase{"shared/patterns-colour", 100, 100,
+                                                       [] { return PatternGrid(Crimson, Cream); }},
+                                         ReferenceCase{"shared/patterns-mono", 100, 100,
+                                                       [] { return PatternGrid(Black, White); }}));
+
+Objects Arcs() {
+    Objects o;
+    o.push_back(std::make_unique<ArcCast>(
+        CastKind::Arc, Fields({2, 2, 30, 30}, 12, 1, Black, Red, 255, Red, Red), 0, 90));
+    o.push_back(std::make_unique<ArcCast>(
+        CastKind::Arc, Fields({34, 2, 62, 30}, 12, 1, Black, Red, 12, Red, Red), 90, 180));
+    o.push_back(std::make_unique<ArcCast>(
+        CastKind::Arc, Fields({66, 2, 94, 30}, 0, 0, Red, Blue, 255, Red, Red), 0, 0));
+    o.push_back(std::make_unique<ArcCast>(
+        CastKind::Arc, Fields({2, 34, 46, 62}, 22, 1, DarkRed, Blue, 255, Red, Red), 300, 120));
+    o.push_back(std::make_unique<ArcCast>(
+        CastKind::Arc, Fields({50, 34, 94, 62}, 22, 1, DarkRed, Blue, 255, Red, Red), 180, -90));
+    // No pen: nothing.
+    o.push_back(std::make_unique<ArcCast>(
+        CastKind::Arc, Fields({0, 0, 96, 64}, 255, 3, Black, Black, 12, Black, Black), 0, 180));
+    return o;
+}
+
+// The reference platform leaves out one pixel of a whole-ellipse arc next to its start
+// point; apart from that one pixel the arcs must match exactly.
+TEST(CastReference, ArcsDrawThePixelsOfTheReference) {
+    std::optional<Image> expected = LoadPng(ReferencePath("cast-arcs"));
+    ASSERT_TRUE(expected);
+    CastCanvas canvas(96, 64);
+    for (const auto& arc : Arcs()) {
+        arc->Draw(canvas.Map());
+    }
+    Image actual = canvas.Pixels();
+    ASSERT_EQ(actual.width, expected->width);
+    ASSERT_EQ(actual.height, expected->height);
+    int differing = 0;
+    for (int y = 0; y < actual.height; ++y) {
+        for (int x = 0; x < actual.width; ++x) {
+            if (actual.At(x, y) == expected->At(x, y)) {
+                continue;
+            }
+            ++differing;
+            bool nextToWholeEllipseStart = std::abs(x - 80) <= 1 && std::abs(y - 2) <= 1;
+            EXPECT_TRUE(nextToWholeEllipseStart) << "pixel (" << x << ", " << y << ")";
+        }
+    }
+    EXPECT_LE(differing, 1);
+}
+
+// Wide inside-frame pens on curves differ between platforms in single pixels: every pixel
+// of the outline lies inside the bounds, nothing is painted inside the ring, and at most 4%
+// of the pixels the reference paints differ.
+TEST(CastReference, OvalOutlineIsAThreePixelRingWithNothingInside) {
+    std::optional<Image> expected = LoadPng(ReferencePath("shared/cast-oval-outline"));
+    ASSERT_TRUE(expected);
+    CastCanvas canvas(40, 32);
+    OvalCast oval(CastKind::Oval, Fields({4, 4, 36, 28}, 12, 3, Red, Blue, 255, Green, Green));
+    oval.Draw(canvas.Map());
+    Image actual = canvas.Pixels();
+    ASSERT_EQ(actual.width, expected->width);
+    ASSERT_EQ(actual.height, expected->height);
+
+    constexpr uint32_t RedPixel = 0xFF0000;
+    constexpr uint32_t WhitePixel = 0xFFFFFF;
+    int referencePainted = 0;
+    int differing = 0;
+    for (int y = 0; y < actual.height; ++y) {
+        for (int x = 0; x < actual.width; ++x) {
+            uint32_t pixel = actual.At(x, y);
+            EXPECT_TRUE(pixel == RedPixel || pixel == WhitePixel) << "(" << x << ", " << y << ")";
+            if (pixel != WhitePixel) {
+                EXPECT_TRUE(x >= 4 && x < 36 && y >= 4 && y < 28) << "(" << x << ", " << y << ")";
+            }
+            referencePainted += expected->At(x, y) != WhitePixel;
+            differing += pixel != expected->At(x, y);
+        }
+    }
+    EXPECT_LE(differing * 100, referencePainted * 4) << differing << " of " << referencePainted;
+    // Across the middle row the ring is 3 pixels wide on each side and white between.
+    for (int x = 4; x < 36; ++x) {
+        uint32_t expectedPixel = (x < 7 || x >= 33) ? RedPixel : WhitePixel;
+        EXPECT_EQ(actual.At(x, 16), expectedPixel) << "x " << x;
+    }
+    for (int y = 4; y < 28; ++y) {
+        uint32_t expectedPixel = (y < 7 || y >= 25) ? RedPixel : WhitePixel;
+        EXPECT_EQ(actual.At(20, y), expectedPixel) << "y " << y;
+    }
+}
+
+} // namespace
