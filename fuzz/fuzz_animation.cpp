@@ -1,11 +1,12 @@
 // Feeds arbitrary bytes to an Animation in chunks of arbitrary sizes, then renders every
 // frame it decoded and plays it for a while on a virtual clock. The first input byte
 // seeds the chunk sizes; the rest is the stream.
-#include "platform/afx/afxwin.h"
+#include "src/player/animation.h"
+
+#include "tests/src/player/player_environment.h"
+
 #include "platform/kernel/termination.h"
 #include "platform/mmsystem/mci_service.h"
-#include "platform/windows.h"
-#include "src/player/animation.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,28 +17,17 @@ namespace {
 // A fatal report leaves the harness by this exception, as the process would end.
 struct FatalStop {};
 
-struct Environment {
-    win::VirtualClock clock{1000};
-    win::RecordingPresenter presenter;
-    win::CWnd window;
-
-    Environment() {
-        win::SetClock(&clock);
-        win::SetMessageBoxPresenter(&presenter);
+testing_player::PlayerEnvironment& Environment() {
+    static auto* environment = [] {
         win::SetAbnormalTerminationHandler([] { throw FatalStop{}; });
-        win::HWND handle =
-            win::CreateWindow("BUTTON", "", win::WS_POPUP | win::WS_VISIBLE, 0, 0, 640, 480,
-                              win::HWND(), win::HMENU(), win::HINSTANCE(), nullptr);
-        window.Attach(handle);
-    }
-};
-
-Environment& Shared() {
-    static Environment* environment = new Environment;
+        auto* made = new testing_player::PlayerEnvironment;
+        made->InstallBrowser("C:\\NETSCAPE");
+        return made;
+    }();
     return *environment;
 }
 
-// Chunk sizes from 1 to 64, or now and then up to 4096, from a small linear generator.
+// Chunk sizes from 1 to 64, and now and then up to 4096, from a small linear generator.
 class ChunkSizes {
 public:
     explicit ChunkSizes(uint8_t seed) : state(seed * 2654435761u + 1) {}
@@ -52,19 +42,14 @@ private:
 };
 
 void Play(const uint8_t* stream, size_t size, uint8_t seed) {
-    Environment& environment = Shared();
+    testing_player::PlayerEnvironment& environment = Environment();
     ChunkSizes sizes(seed);
-    size_t position = 0;
-    size_t first = sizes.Next() % (size + 1);
+    const size_t first = std::min(sizes.Next(), size);
     auto animation =
         std::make_unique<Animation>(stream, static_cast<int32_t>(first), environment.window);
     animation->ResetPlayback();
-    position = first;
-    while (position < size) {
-        size_t chunk = sizes.Next();
-        if (chunk > size - position) {
-            chunk = size - position;
-        }
+    for (size_t position = first; position < size;) {
+        const size_t chunk = std::min(sizes.Next(), size - position);
         animation->FeedData(stream + position, static_cast<int32_t>(chunk));
         position += chunk;
     }
@@ -78,6 +63,7 @@ void Play(const uint8_t* stream, size_t size, uint8_t seed) {
         if (animation->AdvanceFrame(bounds) == 0) {
             break;
         }
+        environment.Pump();
         if (tick == 50 && animation->IsHolding()) {
             animation->ReleaseHold();
         }
@@ -95,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Play(data + 1, size - 1, data[0]);
     } catch (const FatalStop&) {
     }
-    Shared().presenter.shown.clear();
+    Environment().presenter.shown.clear();
+    Environment().commands.clear();
     win::mci::CloseAllDevices();
     return 0;
 }
