@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr const char* MemoryMessage =
-    "Not enough memory to run this animation. Quit and increase Netscape's memory.";
-
 constexpr int PatternSheetResource = 107;
 constexpr int FirstCursorResource = 109;
 constexpr int SecondCursorResource = 110;
@@ -168,7 +165,7 @@ const CastMember* Animation::CastAt(int n) const {
 
 void Animation::ReportMemoryShortage() {
     decodeState = DecodeState::Stopped;
-    ReportError(MemoryMessage);
+    ReportError("Not enough memory to run this animation. Quit and increase Netscape's memory.");
 }
 
 bool Animation::KeepPending(const uint8_t* bytes, int32_t length) {
