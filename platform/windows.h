@@ -4,6 +4,7 @@
 
 #include "platform/windef.h"
 #include "platform/kernel/module.h"
+#include "platform/kernel/profile.h"
 #include "platform/kernel/termination.h"
 #include "platform/user/clock.h"
 #include "platform/user/message_box.h"

@@ -44,5 +44,6 @@ Outcome<StreamInfo> InspectStream(const std::vector<uint8_t>& bytes) {
     info.fileSize = bytes.size();
     info.header = *decoded.header;
     info.blockBytes = bytes.size() - static_cast<uint64_t>(info.header.Length());
+    info.structure = qvn::format::Parse(bytes);
     return {info, {}};
 }

@@ -1,6 +1,7 @@
 // Reading a stream file and taking it apart into what the tool reports.
 #pragma once
 
+#include "apps/format/stream_model.h"
 #include "src/stream/header.h"
 
 #include <cstdint>
@@ -11,9 +12,12 @@
 
 struct StreamInfo {
     uint64_t fileSize = 0;
+    // The header as the plug-in decodes it.
     StreamHeader header;
     // The bytes behind the header: the blocks with the frame and cast records.
     uint64_t blockBytes = 0;
+    // Every record of the file, with the problems found while reading it.
+    qvn::format::Stream structure;
 };
 
 // Either the value or the reason there is none, in words for the user.

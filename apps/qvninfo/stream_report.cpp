@@ -1,5 +1,6 @@
 #include "stream_report.h"
 
+#include "apps/format/stream_json.h"
 #include "src/imaging/colour_table.h"
 
 #include <cstdio>
@@ -20,6 +21,10 @@ const char* FormName(HeaderForm form) {
 
 std::string YesNo(bool value) {
     return value ? "yes" : "no";
+}
+
+std::string Counted(std::size_t count, const std::string& thing) {
+    return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
 }
 
 std::string CountText(int16_t count, int32_t tableSize) {
@@ -53,27 +58,33 @@ void WriteStreamText(const std::string& name, const StreamInfo& info, std::ostre
     out << "  frame rate   " << RateText(header) << "\n";
     out << "  casts        " << CountText(header.castCount, header.CastTableSize()) << "\n";
     out << "  frames       " << CountText(header.frameCount, header.FrameTableSize()) << "\n";
+
+    const qvn::format::Stream& structure = info.structure;
+    std::size_t frameRecords = 0;
+    std::size_t memberRecords = 0;
+    for (const qvn::format::Block& block : structure.blocks) {
+        frameRecords += block.frame.number != 0;
+        memberRecords += block.members.size();
+    }
+    out << "  blocks       " << structure.blocks.size() << ": "
+        << Counted(frameRecords, "frame record") << ", "
+        << Counted(memberRecords, "cast member record") << "\n";
+    for (const qvn::format::Warning& warning : structure.warnings) {
+        out << "  warning      at byte " << warning.offset << ": " << warning.message << "\n";
+    }
 }
 
 nlohmann::ordered_json StreamJson(const StreamInfo& info) {
     const StreamHeader& header = info.header;
-    nlohmann::ordered_json json;
-    json["version"] = header.version;
-    json["form"] = FormName(header.form);
-    json["headerLength"] = header.Length();
-    json["loop"] = header.Loops();
-    json["hold"] = header.Holds();
-    json["width"] = header.width;
-    json["height"] = header.height;
-    json["background"] = header.BackgroundIndex();
-    json["backgroundColour"] = ColourText(header.BackgroundIndex());
-    json["frameRate"] = header.frameRate;
-    json["frameInterval"] = header.FrameInterval();
-    json["castCount"] = header.castCount;
-    json["frameCount"] = header.frameCount;
-    json["castTableSize"] = header.CastTableSize();
-    json["frameTableSize"] = header.FrameTableSize();
-    json["fileSize"] = info.fileSize;
-    json["blockBytes"] = info.blockBytes;
+    nlohmann::ordered_json json = qvn::format::ToJson(info.structure);
+    nlohmann::ordered_json player;
+    player["headerLength"] = header.Length();
+    player["frameInterval"] = header.FrameInterval();
+    player["backgroundColour"] = ColourText(header.BackgroundIndex());
+    player["castTableSize"] = header.CastTableSize();
+    player["frameTableSize"] = header.FrameTableSize();
+    player["fileSize"] = info.fileSize;
+    player["blockBytes"] = info.blockBytes;
+    json["player"] = player;
     return json;
 }

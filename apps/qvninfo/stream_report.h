@@ -9,10 +9,12 @@
 
 void WriteStreamText(const std::string& name, const StreamInfo& info, std::ostream& out);
 
-// Keys: version, form ("short" or "long"), headerLength, loop, hold, width, height,
-// background (colour index), backgroundColour ("#RRGGBB"), frameRate, frameInterval
-// (milliseconds), castCount, frameCount (as stored, signed), castTableSize, frameTableSize
-// (what the player allocates), fileSize, blockBytes.
+// The stream's JSON form (apps/format/stream_json.h: version, form, loop, hold, width,
+// height, background, frameRate, castCount, frameCount, frames, cast, warnings), which
+// qvnpack compiles back into the same bytes, followed by "player": what the plug-in makes
+// of the header (headerLength, frameInterval in milliseconds, backgroundColour as
+// "#RRGGBB", castTableSize and frameTableSize) and the file's fileSize and blockBytes.
+// qvnpack passes "player" over.
 nlohmann::ordered_json StreamJson(const StreamInfo& info);
 
 // "#RRGGBB" of a colour table entry.

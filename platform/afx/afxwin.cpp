@@ -17,13 +17,15 @@ struct CurrentMessage {
 };
 CurrentMessage currentMessage;
 
+// The maps outlive every window object, including those with static storage that are
+// destroyed while the program exits.
 std::map<uint32_t, CWnd*>& PermanentMap() {
-    static std::map<uint32_t, CWnd*> map;
+    static auto& map = *new std::map<uint32_t, CWnd*>;
     return map;
 }
 
 std::map<uint32_t, std::unique_ptr<CWnd>>& TemporaryMap() {
-    static std::map<uint32_t, std::unique_ptr<CWnd>> map;
+    static auto& map = *new std::map<uint32_t, std::unique_ptr<CWnd>>;
     return map;
 }
 

@@ -144,8 +144,10 @@ void SendSizeAndMove(HWND handle) {
 
 } // namespace
 
+// Never destroyed: objects with static storage of a program (window objects of the
+// class library among them) may still call on the window system while it exits.
 WindowSystem& System() {
-    static WindowSystem system;
+    static WindowSystem& system = *new WindowSystem;
     return system;
 }
 
@@ -358,6 +360,9 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     SendSizeAndMove(handle);
     if (!IsWindow(handle)) {
         return nullptr;
+    }
+    if (!child) {
+        AnnounceWindow(handle);
     }
     if (style & WS_VISIBLE) {
         ShowWindow(handle, SW_SHOW);

@@ -45,9 +45,10 @@ LRESULT DefWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
         return EraseWithBrush(handle, HDC(static_cast<uint32_t>(wParam)), background);
     }
     case WM_SETCURSOR: {
-        // A child's parent decides first; a window sets its class cursor only for its own
-        // client area, so that a parent asked on a child's behalf leaves the child's
-        // cursor to the child.
+        // A child's parent is asked first and halts the processing by answering TRUE.
+        // Otherwise each window on the way sets its own class cursor over client areas and
+        // answers FALSE, so a child's class cursor wins over its parent's and a child
+        // without one shows its parent's.
         if (IsChildStyle(*window)) {
             HWND parent = window->parent;
             if (LookUp(parent) && SendMessage(parent, WM_SETCURSOR, wParam, lParam)) {
@@ -58,12 +59,9 @@ LRESULT DefWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
         }
-        HWND target(static_cast<uint32_t>(wParam));
         HCURSOR cursor = window->windowClass ? window->windowClass->cursor : nullptr;
-        if (target == handle &&
-            static_cast<short>(LOWORD(static_cast<DWORD>(lParam))) == HTCLIENT && cursor) {
+        if (static_cast<short>(LOWORD(static_cast<DWORD>(lParam))) == HTCLIENT && cursor) {
             SetCursor(cursor);
-            return 1;
         }
         return 0;
     }

@@ -27,6 +27,11 @@ std::string ReadText(const fs::path& path) {
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+    std::string text = ReadText(path);
+    return {text.begin(), text.end()};
+}
+
 std::string Quoted(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) {
@@ -86,7 +91,8 @@ TEST_F(Qvninfo, ShowsTheBundledExampleReadably) {
                                      "  background   colour 0 (#FFFFFF)\n"
                                      "  frame rate   10 frames per second, 100 ms per frame\n"
                                      "  casts        1\n"
-                                     "  frames       1\n";
+                                     "  frames       1\n"
+                                     "  blocks       1: 1 frame record, 1 cast member record\n";
     EXPECT_EQ(run.out, expected);
 }
 
@@ -102,13 +108,54 @@ TEST_F(Qvninfo, JsonOfTheBundledExample) {
     EXPECT_EQ(json["width"], 64);
     EXPECT_EQ(json["height"], 48);
     EXPECT_EQ(json["background"], 0);
-    EXPECT_EQ(json["backgroundColour"], "#FFFFFF");
     EXPECT_EQ(json["frameRate"], 10);
-    EXPECT_EQ(json["frameInterval"], 100);
     EXPECT_EQ(json["castCount"], 1);
     EXPECT_EQ(json["frameCount"], 1);
-    EXPECT_EQ(json["fileSize"], 44);
-    EXPECT_EQ(json["blockBytes"], 34);
+    ASSERT_EQ(json["frames"].size(), 1u);
+    EXPECT_EQ(json["frames"][0]["placements"][0]["x"], 8);
+    EXPECT_EQ(json["frames"][0]["placements"][0]["y"], 4);
+    ASSERT_EQ(json["cast"].size(), 1u);
+    EXPECT_EQ(json["cast"][0]["objects"][0]["kind"], "rect");
+    EXPECT_TRUE(json["warnings"].empty());
+    const nlohmann::json& player = json["player"];
+    EXPECT_EQ(player["headerLength"], 10);
+    EXPECT_EQ(player["frameInterval"], 100);
+    EXPECT_EQ(player["backgroundColour"], "#FFFFFF");
+    EXPECT_EQ(player["castTableSize"], 1);
+    EXPECT_EQ(player["frameTableSize"], 1);
+    EXPECT_EQ(player["fileSize"], 44);
+    EXPECT_EQ(player["blockBytes"], 34);
+}
+
+TEST_F(Qvninfo, JsonPacksBackIntoTheSameBytes) {
+    fs::path json = folder / "hello.json";
+    ToolRun run = Tool({"--json", QVN_EXAMPLES_DIR "/hello.qvn"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::ofstream(json) << run.out;
+    fs::path packed = folder / "packed.qvn";
+    std::string command =
+        Quoted(QVNPACK_PROGRAM) + " " + Quoted(json.string()) + " -o " + Quoted(packed.string());
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadText(packed), ReadText(QVN_EXAMPLES_DIR "/hello.qvn"));
+}
+
+TEST_F(Qvninfo, DamageIsReportedAsWarningsWithTheirOffsets) {
+    // The example with its frame number changed to 5 and a cut-off block behind it.
+    std::vector<uint8_t> bytes = ReadBytes(QVN_EXAMPLES_DIR "/hello.qvn");
+    ASSERT_EQ(bytes.size(), 44u);
+    bytes[13] = 5;
+    bytes.insert(bytes.end(), {0x00, 0x30, 0x00});
+    fs::path file = Write("damaged.qvn", bytes);
+    ToolRun text = Tool({file.string()});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("  warning      at byte 12: "), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("  warning      at byte 44: "), std::string::npos) << text.out;
+    ToolRun json = Tool({"--json", file.string()});
+    ASSERT_EQ(json.status, 0) << json.err;
+    nlohmann::json parsed = nlohmann::json::parse(json.out);
+    ASSERT_EQ(parsed["warnings"].size(), 2u);
+    EXPECT_EQ(parsed["warnings"][0]["offset"], 12);
+    EXPECT_EQ(parsed["warnings"][1]["offset"], 44);
 }
 
 TEST_F(Qvninfo, JsonOfALongFormHeaderWithOddValues) {
@@ -121,20 +168,20 @@ TEST_F(Qvninfo, JsonOfALongFormHeaderWithOddValues) {
     nlohmann::json json = nlohmann::json::parse(run.out);
     EXPECT_EQ(json["version"], 10000);
     EXPECT_EQ(json["form"], "long");
-    EXPECT_EQ(json["headerLength"], 20);
+    EXPECT_EQ(json["player"]["headerLength"], 20);
     EXPECT_EQ(json["loop"], true);
     EXPECT_EQ(json["hold"], true);
     EXPECT_EQ(json["width"], 300);
     EXPECT_EQ(json["height"], -32768);
     EXPECT_EQ(json["background"], 255);
-    EXPECT_EQ(json["backgroundColour"], "#000000");
+    EXPECT_EQ(json["player"]["backgroundColour"], "#000000");
     EXPECT_EQ(json["frameRate"], 0);
-    EXPECT_EQ(json["frameInterval"], 1000);
+    EXPECT_EQ(json["player"]["frameInterval"], 1000);
     EXPECT_EQ(json["castCount"], -1);
-    EXPECT_EQ(json["castTableSize"], 0);
+    EXPECT_EQ(json["player"]["castTableSize"], 0);
     EXPECT_EQ(json["frameCount"], 32767);
-    EXPECT_EQ(json["frameTableSize"], 32767);
-    EXPECT_EQ(json["blockBytes"], 0);
+    EXPECT_EQ(json["player"]["frameTableSize"], 32767);
+    EXPECT_EQ(json["player"]["blockBytes"], 0);
 }
 
 TEST_F(Qvninfo, TextShowsNegativeCountsAndRateZeroForWhatTheyAre) {

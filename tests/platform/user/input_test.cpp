@@ -174,17 +174,24 @@ TEST_F(InputTest, DefaultCursorHandlingAsksTheParentThenSetsTheClassCursor) {
     grabbing.lpszClassName = "Grabbing";
     ASSERT_NE(RegisterClass(&grabbing), 0);
 
-    // A parent with its own class cursor leaves the child's cursor to the child.
+    // A child without a class cursor shows its parent's.
     HWND parent = TopLevel(RECT{500, 0, 600, 100}, WS_VISIBLE, "WithCursor");
-    HWND inner = Child(parent, RECT{0, 0, 50, 50}, WS_CHILD | WS_VISIBLE, 0, "WithCursor");
-    SetCursor(nullptr);
-    input::MouseMove(POINT{510, 10});
+    HWND inner = Child(parent, RECT{0, 0, 50, 50});
     Drain();
+    SetCursor(nullptr);
+    Log().clear();
+    input::MouseMove(POINT{510, 10});
+    MSG message;
+    ASSERT_TRUE(PeekMessage(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.hwnd, inner);
     EXPECT_EQ(GetCursor(), arrow);
+    EXPECT_EQ(SendMessage(parent, WM_SETCURSOR, parent.value, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
+              0);
 
     // A parent that answers TRUE decides for the child.
     HWND grabber = TopLevel(RECT{700, 0, 800, 100}, WS_VISIBLE, "Grabbing");
     HWND grabbed = Child(grabber, RECT{0, 0, 50, 50}, WS_CHILD | WS_VISIBLE, 0, "WithCursor");
+    Drain();
     SetCursor(nullptr);
     Log().clear();
     input::MouseMove(POINT{710, 10});
@@ -198,7 +205,6 @@ TEST_F(InputTest, DefaultCursorHandlingAsksTheParentThenSetsTheClassCursor) {
     input::MouseMove(POINT{125, 80});
     Drain();
     EXPECT_FALSE(GetCursor());
-    (void)inner;
     ResetWindowSystem();
     EXPECT_TRUE(UnregisterClass("WithCursor", nullptr));
     EXPECT_TRUE(UnregisterClass("Grabbing", nullptr));
