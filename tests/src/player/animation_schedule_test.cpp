@@ -206,13 +206,18 @@ TEST(AnimationSchedule, HoldStopsAfterFrameSixAndAlternatesTheCursorOverTheWindo
     player.PlayFrames(6);
     ASSERT_EQ(player.shown, Range(1, 6));
 
-    const win::HCURSOR first = win::LoadCursor(ModuleInstance(), win::MAKEINTRESOURCE(109));
-    const win::HCURSOR second = win::LoadCursor(ModuleInstance(), win::MAKEINTRESOURCE(110));
-    ASSERT_TRUE(first);
-    ASSERT_TRUE(second);
+    // Each load is a cursor of its own here, so the cursors are told apart by their images.
+    auto imageOf = [&](int resource) {
+        win::SetCursor(win::LoadCursor(ModuleInstance(), win::MAKEINTRESOURCE(resource)));
+        return environment.display.ShownCursor().value().ToArgb();
+    };
+    const auto first = imageOf(109);
+    const auto second = imageOf(110);
+    ASSERT_NE(first, second);
+    win::SetCursor(win::HCURSOR());
     std::vector<int16_t> ids;
     std::vector<uint32_t> changes;
-    std::vector<win::HCURSOR> cursors;
+    std::vector<std::vector<uint32_t>> images;
     for (int tick = 0; tick < 40; ++tick) {
         const int16_t before = player.animation->ShownCursorId();
         EXPECT_EQ(player.Tick(), 1);
@@ -220,7 +225,7 @@ TEST(AnimationSchedule, HoldStopsAfterFrameSixAndAlternatesTheCursorOverTheWindo
         if (player.animation->ShownCursorId() != before) {
             ids.push_back(player.animation->ShownCursorId());
             changes.push_back(environment.clock.Now());
-            cursors.push_back(win::GetCursor());
+            images.push_back(environment.display.ShownCursor().value().ToArgb());
         }
     }
     EXPECT_EQ(player.shown, Range(1, 6));
@@ -229,9 +234,9 @@ TEST(AnimationSchedule, HoldStopsAfterFrameSixAndAlternatesTheCursorOverTheWindo
     EXPECT_EQ(ids[1], 109);
     EXPECT_EQ(ids[2], 110);
     EXPECT_EQ(ids[3], 109);
-    EXPECT_EQ(cursors[0], second);
-    EXPECT_EQ(cursors[1], first);
-    EXPECT_EQ(cursors[2], second);
+    EXPECT_EQ(images[0], second);
+    EXPECT_EQ(images[1], first);
+    EXPECT_EQ(images[2], second);
     for (size_t i = 1; i < changes.size(); ++i) {
         // More than 160 ms apart, on the first 20 ms tick after that.
         EXPECT_EQ(changes[i] - changes[i - 1], 180u);

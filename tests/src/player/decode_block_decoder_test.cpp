@@ -245,8 +245,9 @@ TEST(BlockDecoder, StructureRunningPastTheBodyDropsTheRecordNotTheNextBlock) {
     Bytes polygon = BlockBuilder(Form::Short).Member(1).Polygon({}, {{1, 1}, {2, 2}}).Body();
     Bytes text = BlockBuilder(Form::Short).Member(1).Text({}, 0, 0, 10, 0, "Arial", "hi").Body();
     std::vector<Case> cases;
-    // Each body cut short at every length leaves its last record incomplete.
-    for (size_t cut = 0; cut < fullFrame.size(); ++cut) {
+    // Each body cut short at every length leaves its last record incomplete. (The frame's
+    // body ends with the member count, whose loss leaves the frame record whole.)
+    for (size_t cut = 0; cut + 1 < fullFrame.size(); ++cut) {
         cases.push_back({"frame", Bytes(fullFrame.begin(), fullFrame.begin() + cut)});
     }
     for (const Bytes* full : {&fullMember, &type7, &polygon, &text}) {
@@ -266,6 +267,14 @@ TEST(BlockDecoder, StructureRunningPastTheBodyDropsTheRecordNotTheNextBlock) {
         EXPECT_NE(tables.FrameAt(2), nullptr) << c.name << ' ' << c.body.size();
         EXPECT_NE(tables.CastAt(2), nullptr) << c.name << ' ' << c.body.size();
     }
+}
+
+TEST(BlockDecoder, FrameRecordStaysWhenOnlyTheCastGroupIsMissing) {
+    Bytes body = BlockBuilder(Form::Short).Frame(1).Place(1, 1, 1).Body();
+    body.pop_back();
+    DecodeTables tables(1, 1, Form::Short);
+    EXPECT_EQ(tables.Decode(Block(body)).end, RunEnd::Complete);
+    EXPECT_NE(tables.FrameAt(1), nullptr);
 }
 
 TEST(BlockDecoder, MembersBeforeAnIncompleteOneInTheSameBodyStay) {
