@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <memory>
 
 namespace {
 
@@ -38,13 +39,14 @@ BlockBuilder& TypicalMember(BlockBuilder& block, int number, int size) {
         .Arc(f, 120, 30);
 }
 
-// About 1 MB: every block has a frame of 12 placements and two members.
-Bytes TypicalStream(size_t targetSize) {
+// About 1 MB: every block has a frame of 12 placements and brings two new members, which
+// later frames place.
+Bytes TypicalStream(size_t targetSize, int castCount = 16000) {
     HeaderFields h;
     h.width = 320;
     h.height = 240;
-    h.castCount = 200;
-    h.frameCount = 5000;
+    h.castCount = castCount;
+    h.frameCount = 8000;
     Bytes stream = Header(Form::Long, h);
     for (int k = 1; stream.size() < targetSize && k <= h.frameCount; ++k) {
         BlockBuilder block(Form::Long);
@@ -53,11 +55,11 @@ Bytes TypicalStream(size_t targetSize) {
             if (p % 3 == 2) {
                 block.Repeat();
             } else {
-                block.Place(1 + (k + p) % 200, (p * 23) % 300, (p * 17) % 220);
+                block.Place(1 + (2 * k + p) % (2 * k), (p * 23) % 300, (p * 17) % 220);
             }
         }
-        TypicalMember(block, 1 + (2 * k) % 200, 48);
-        TypicalMember(block, 1 + (2 * k + 1) % 200, 32);
+        TypicalMember(block, 2 * k - 1, 48);
+        TypicalMember(block, 2 * k, 32);
         Bytes bytes = block.Build();
         stream.insert(stream.end(), bytes.begin(), bytes.end());
     }
@@ -71,11 +73,40 @@ void DecodeTypicalStream(benchmark::State& state) {
     for (auto _ : state) {
         auto animation = environment.Load(stream, Chunk);
         benchmark::DoNotOptimize(animation->FrameAt(1));
+        // Destroying what was decoded is not decoding; nor is the allocator's tidying of
+        // the many small blocks just freed, which a large allocation sets off at once.
+        state.PauseTiming();
+        animation.reset();
+        benchmark::DoNotOptimize(std::make_unique<char[]>(1 << 20).get());
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(stream.size()));
 }
 BENCHMARK(DecodeTypicalStream)->Unit(benchmark::kMillisecond);
+
+void ParseOnly(benchmark::State& state) {
+    PlayerEnvironment environment;
+    const Bytes stream = TypicalStream(1 << 20, 0);
+    for (auto _ : state) {
+        auto animation = environment.Load(stream, 1024);
+        benchmark::DoNotOptimize(animation.get());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(stream.size()));
+}
+BENCHMARK(ParseOnly)->Unit(benchmark::kMillisecond);
+
+void ConstructOnly(benchmark::State& state) {
+    PlayerEnvironment environment;
+    const Bytes stream = TypicalStream(1 << 20);
+    const Bytes header(stream.begin(), stream.begin() + 20);
+    for (auto _ : state) {
+        auto animation = environment.Load(header);
+        benchmark::DoNotOptimize(animation.get());
+    }
+}
+BENCHMARK(ConstructOnly)->Unit(benchmark::kMillisecond);
 
 void ComposeFrame(benchmark::State& state) {
     PlayerEnvironment environment;

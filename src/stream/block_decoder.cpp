@@ -20,6 +20,7 @@ namespace {
 
 // The smallest cast object record: the type byte and the common block.
 constexpr int32_t SmallestObjectRecord = 13;
+constexpr int32_t SmallPointList = 64;
 
 // Counts are compared as signed 16-bit values, so a stored count from 32768 up is
 // negative and counts nothing.
@@ -31,20 +32,25 @@ uint32_t ColourIndexOf(uint8_t stored) {
     return static_cast<uint8_t>(stored - 1);
 }
 
+// The common block of a cast object record; all zeros, with the reader overrun, when the
+// body ends inside it.
 CastFields ReadCommonBlock(BodyReader& body) {
     CastFields fields;
-    fields.left = body.ReadByte();
-    fields.top = body.ReadByte();
-    fields.right = body.ReadByte();
-    fields.bottom = body.ReadByte();
-    fields.fillFore = ColourIndexOf(body.ReadByte());
-    fields.fillBack = ColourIndexOf(body.ReadByte());
-    fields.penFore = ColourIndexOf(body.ReadByte());
-    fields.penBack = ColourIndexOf(body.ReadByte());
-    fields.fillPattern = body.ReadByte();
-    fields.penPattern = body.ReadByte();
-    fields.penSize = body.ReadByte();
-    body.Skip(1);
+    const uint8_t* block = body.ReadBytes(12);
+    if (!block) {
+        return fields;
+    }
+    fields.left = block[0];
+    fields.top = block[1];
+    fields.right = block[2];
+    fields.bottom = block[3];
+    fields.fillFore = ColourIndexOf(block[4]);
+    fields.fillBack = ColourIndexOf(block[5]);
+    fields.penFore = ColourIndexOf(block[6]);
+    fields.penBack = ColourIndexOf(block[7]);
+    fields.fillPattern = block[8];
+    fields.penPattern = block[9];
+    fields.penSize = block[10];
     return fields;
 }
 
@@ -133,11 +139,13 @@ BlockDecoder::RecordEnd BlockDecoder::DecodeFrameRecord(BodyReader& body) {
     for (int i = 0; i < count; ++i) {
         Placement& placement = frame->placements[i];
         if (body.ReadByte() != 0) {
-            body.Skip(1);
-            placement.castNumber = static_cast<int16_t>(body.ReadWord());
-            placement.x = static_cast<int16_t>(body.ReadWord());
-            placement.y = static_cast<int16_t>(body.ReadWord());
-            body.Skip(explicitRest - 7);
+            const uint8_t* entry = body.ReadBytes(explicitRest);
+            if (!entry) {
+                return RecordEnd::Overrun;
+            }
+            placement.castNumber = static_cast<int16_t>(ReadWordBE(entry + 1));
+            placement.x = static_cast<int16_t>(ReadWordBE(entry + 3));
+            placement.y = static_cast<int16_t>(ReadWordBE(entry + 5));
         } else if (previous && previous->placementCount > i) {
             placement = previous->placements[i];
         }
@@ -226,17 +234,23 @@ BlockDecoder::RecordEnd BlockDecoder::DecodeCastObject(BodyReader& body, bool bu
         if (!build) {
             return RecordEnd::Done;
         }
-        std::unique_ptr<win::POINT[]> points;
-        if (pointCount > 0) {
-            points.reset(TryNewArray<win::POINT>(static_cast<size_t>(pointCount)));
-            if (!points) {
+        // The constructor copies the points: a small list is built on the stack, a larger
+        // one in memory of its own.
+        win::POINT small[SmallPointList];
+        std::unique_ptr<win::POINT[]> large;
+        win::POINT* points = small;
+        if (pointCount > SmallPointList) {
+            large.reset(TryNewArray<win::POINT>(static_cast<size_t>(pointCount)));
+            if (!large) {
                 return RecordEnd::MemoryShortage;
             }
-            for (int32_t i = 0; i < pointCount; ++i) {
-                points[i] = win::POINT{stored[2 * i], stored[2 * i + 1]};
-            }
+            points = large.get();
         }
-        object = TryNew<PolygonCast>(kind, fields, static_cast<int16_t>(pointCount), points.get());
+        for (int32_t i = 0; i < pointCount; ++i) {
+            points[i] = win::POINT{stored[2 * i], stored[2 * i + 1]};
+        }
+        object = TryNew<PolygonCast>(kind, fields, static_cast<int16_t>(pointCount),
+                                     pointCount > 0 ? points : nullptr);
         break;
     }
     case 1:
