@@ -222,7 +222,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND window = m_hWnd ? m_hWnd : currentMessage.window;
     WNDPROC* slot = GetSuperWndProcAddr();
     WNDPROC previous = slot ? *slot : nullptr;
-    if (subclassed && previous && previous != &AfxWndProc) {
+    if (previous && previous != &AfxWndProc) {
         return CallWindowProc(previous, window, message, wParam, lParam);
     }
     return win::DefWindowProc(window, message, wParam, lParam);

@@ -101,6 +101,8 @@ AxisMap MapAxis(const AxisRun& destination, const AxisRun& source, int64_t desti
     VisibleIndices(destination, destinationLow, destinationHigh, &first, &end);
     map.firstIndex = first;
     map.sourceStep = source.step;
+    map.sourceFirst.reserve(static_cast<size_t>(std::max<int64_t>(end - first, 0)));
+    map.sourceCount.reserve(static_cast<size_t>(std::max<int64_t>(end - first, 0)));
     for (int64_t d = first; d < end; ++d) {
         SourceSpan span = SourceFor(d, source.length, destination.length);
         int64_t a = source.CoordinateOf(span.first);
@@ -231,38 +233,71 @@ BOOL Transfer(HDC destinationDc, int x, int y, int width, int height, HDC source
         bool plainCopy = !sameBitmap && !target.IsMono() && !source.IsMono() &&
                          destinationX.step == sourceRunX.step &&
                          destinationX.length == sourceRunX.length;
+        // Same size and direction across: the runs of a row whose source pixels are all
+        // inside are copied whole.
+        struct CopyRun {
+            int destinationX;
+            int sourceX;
+            size_t length;
+        };
+        std::vector<CopyRun> copyRuns;
+        if (plainCopy) {
+            size_t c = 0;
+            while (c < columns.sourceCount.size()) {
+                if (columns.sourceCount[c] == 0) {
+                    ++c;
+                    continue;
+                }
+                size_t runEnd = c;
+                while (runEnd < columns.sourceCount.size() && columns.sourceCount[runEnd] != 0) {
+                    ++runEnd;
+                }
+                int64_t a = destinationX.CoordinateOf(columns.firstIndex + static_cast<int64_t>(c));
+                int64_t b = destinationX.CoordinateOf(columns.firstIndex +
+                                                      static_cast<int64_t>(runEnd) - 1);
+                int64_t sourceLow =
+                    std::min(columns.sourceFirst[c], columns.sourceFirst[runEnd - 1]);
+                copyRuns.push_back(CopyRun{static_cast<int>(std::min(a, b)),
+                                           static_cast<int>(sourceLow), runEnd - c});
+                c = runEnd;
+            }
+        }
         int mode = destination->stretchMode;
         for (size_t r = 0; r < rows.sourceCount.size(); ++r) {
             if (rows.sourceCount[r] == 0) {
                 continue;
             }
             int64_t deviceY = destinationY.CoordinateOf(rows.firstIndex + static_cast<int64_t>(r));
+            if (plainCopy && rows.sourceCount[r] == 1 && copyRuns.size() == 1) {
+                // One run a row: rows that follow each other in memory in both bitmaps go
+                // out as one copy.
+                const CopyRun& run = copyRuns.front();
+                uint32_t* to = target.ColourPixel(run.destinationX, static_cast<int>(deviceY));
+                const uint32_t* from =
+                    source.ColourPixel(run.sourceX, static_cast<int>(rows.sourceFirst[r]));
+                size_t count = run.length;
+                size_t next = r + 1;
+                while (next < rows.sourceCount.size() && rows.sourceCount[next] == 1) {
+                    int nextY = static_cast<int>(
+                        destinationY.CoordinateOf(rows.firstIndex + static_cast<int64_t>(next)));
+                    int nextSourceY = static_cast<int>(rows.sourceFirst[next]);
+                    if (target.ColourPixel(run.destinationX, nextY) != to + count ||
+                        source.ColourPixel(run.sourceX, nextSourceY) != from + count) {
+                        break;
+                    }
+                    count += run.length;
+                    ++next;
+                }
+                std::memcpy(to, from, count * sizeof(uint32_t));
+                r = next - 1;
+                continue;
+            }
             if (plainCopy && rows.sourceCount[r] == 1) {
-                // Same size and direction across: whole runs of the row are copied.
-                size_t c = 0;
-                while (c < columns.sourceCount.size()) {
-                    if (columns.sourceCount[c] == 0) {
-                        ++c;
-                        continue;
-                    }
-                    size_t runEnd = c;
-                    while (runEnd < columns.sourceCount.size() &&
-                           columns.sourceCount[runEnd] != 0) {
-                        ++runEnd;
-                    }
-                    int64_t deviceX =
-                        destinationX.CoordinateOf(columns.firstIndex + static_cast<int64_t>(c));
-                    int64_t lowX = std::min(
-                        deviceX, destinationX.CoordinateOf(columns.firstIndex +
-                                                           static_cast<int64_t>(runEnd) - 1));
-                    int64_t lowSourceX =
-                        std::min(columns.sourceFirst[c], columns.sourceFirst[runEnd - 1]);
-                    std::memcpy(
-                        target.ColourPixel(static_cast<int>(lowX), static_cast<int>(deviceY)),
-                        source.ColourPixel(static_cast<int>(lowSourceX),
-                                           static_cast<int>(rows.sourceFirst[r])),
-                        (runEnd - c) * sizeof(uint32_t));
-                    c = runEnd;
+                int sourceY = static_cast<int>(rows.sourceFirst[r]);
+                for (const CopyRun& run : copyRuns) {
+                    std::memcpy(target.ColourPixel(run.destinationX, static_cast<int>(deviceY)),
+                                source.ColourPixel(run.sourceX, sourceY),
+                                run.length * sizeof(uint32_t));
                 }
                 continue;
             }

@@ -41,9 +41,7 @@ BrushPainter::BrushPainter(const RasterTarget& paintTarget, HBRUSH brush) : targ
                         ? target.PixelFor(RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF))
                         : rgb;
             }
-            for (size_t i = x; i < RowLength; i += 8) {
-                rows[y][i] = pixel;
-            }
+            pattern[y * 8 + x] = pixel;
         }
     }
 }
@@ -65,25 +63,32 @@ void BrushPainter::FillSpan(int y, int left, int right) {
     if (left >= right) {
         return;
     }
-    const std::array<uint32_t, RowLength>& row = rows[static_cast<size_t>(y & 7)];
+    const uint32_t* row = pattern.data() + (y & 7) * 8;
     if (target.IsMono()) {
         for (int x = left; x < right; ++x) {
-            target.PutPixel(x, y, row[static_cast<size_t>(x & 7)]);
+            target.PutPixel(x, y, row[x & 7]);
         }
         return;
     }
-    uint32_t* out = target.ColourPixel(left, y);
-    int remaining = right - left;
-    int phase = left & 7;
-    int chunk = std::min(remaining, RowLength - phase);
-    std::memcpy(out, row.data() + phase, static_cast<size_t>(chunk) * sizeof(uint32_t));
-    out += chunk;
-    remaining -= chunk;
-    while (remaining > 0) {
-        chunk = std::min(remaining, RowLength);
-        std::memcpy(out, row.data(), static_cast<size_t>(chunk) * sizeof(uint32_t));
-        out += chunk;
-        remaining -= chunk;
+    // The row turned so that its first pixel is the one of column left.
+    uint32_t turned[8];
+    for (int i = 0; i < 8; ++i) {
+        turned[i] = row[(left + i) & 7];
+    }
+    FillFromRow(target.ColourPixel(left, y), right - left, turned);
+}
+
+void FillFromRow(uint32_t* out, int count, const uint32_t* row) {
+    // A copy the compiler knows out cannot overlap, so that it stays in registers and the
+    // blocks of eight go out as wide stores.
+    uint32_t local[8];
+    std::memcpy(local, row, sizeof local);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::memcpy(out + i, local, sizeof local);
+    }
+    for (; i < count; ++i) {
+        out[i] = local[i & 7];
     }
 }
 

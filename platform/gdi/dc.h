@@ -44,8 +44,8 @@
 // SYSTEM_FONT is made on the first GetStockObject(SYSTEM_FONT) (also when the first
 // device context is made, as its default font) by CreateFontIndirect of
 // SystemFontDescription() and then marked stock, so CreateFontIndirect must not itself ask
-// for the stock font. If CreateFontIndirect fails, the stock font handle is 0 and a new
-// device context holds no font; the text code must accept Font() == 0.
+// for the stock font. It is asked once; if it fails, the stock font handle stays 0 and a
+// new device context holds no font, so the text code must accept Font() == 0.
 #pragma once
 
 #include "platform/gdi/bitmap.h"
@@ -204,10 +204,8 @@ private:
     const RasterTarget& target;
     Mode mode = Mode::Nothing;
     uint32_t solidPixel = 0;
-    // Each pattern row repeated to a run of RowLength pixels, so that a span is written
-    // with block copies.
-    static constexpr int RowLength = 64;
-    std::array<std::array<uint32_t, RowLength>, 8> rows{};
+    // The pattern's pixel values, row-major, pixel (x, y) at [y * 8 + x].
+    std::array<uint32_t, 64> pattern{};
 };
 
 // Passes on only the parts of spans inside a rectangle.
@@ -220,6 +218,9 @@ private:
     SpanSink& inner;
     RECT clip;
 };
+
+// Writes count pixels: out[i] = row[i % 8].
+void FillFromRow(uint32_t* out, int count, const uint32_t* row);
 
 // The colour value of a pixel as GetPixel returns it.
 COLORREF ColourOfPixel(const RasterTarget& target, uint32_t pixel);

@@ -54,7 +54,7 @@ void StrokeOutline(const RasterTarget& target, const PenInfo& pen, const POINT* 
     if (pen.kind == PenKind::Cosmetic) {
         ScanPolyline(points, count, closed, target.Clip(), painter);
     } else if (pen.kind == PenKind::Wide) {
-        StrokeWidePath(points, count, closed, pen.width, painter);
+        StrokeWidePath(points, count, closed, pen.width, target.Clip(), painter);
     }
 }
 
@@ -141,9 +141,9 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
         gdi::SolidPainter painter(target, pen.colour);
         if (pen.insideFrame) {
             gdi::ClippedSink inside(painter, box);
-            gdi::StrokeWidePath(corners, 4, true, pen.width, inside);
+            gdi::StrokeWidePath(corners, 4, true, pen.width, target.Clip(), inside);
         } else {
-            gdi::StrokeWidePath(corners, 4, true, pen.width, painter);
+            gdi::StrokeWidePath(corners, 4, true, pen.width, target.Clip(), painter);
         }
         break;
     }

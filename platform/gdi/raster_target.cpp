@@ -93,7 +93,8 @@ void RasterTarget::FillRun(int y, int left, int right, uint32_t pixel) const {
         return;
     }
     if (!IsMono()) {
-        std::fill_n(ColourPixel(left, y), right - left, pixel);
+        const uint32_t row[8] = {pixel, pixel, pixel, pixel, pixel, pixel, pixel, pixel};
+        FillFromRow(ColourPixel(left, y), right - left, row);
         return;
     }
     uint8_t* row = MonoRow(y);

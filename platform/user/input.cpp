@@ -14,8 +14,8 @@ constexpr size_t kMaxInput = 1024;
 WPARAM KeyAndButtonFlags() {
     const std::bitset<256>& down = System().keysDown;
     WPARAM flags = 0;
-    flags |= down[1] ? MK_LBUTTON : 0;
-    flags |= down[2] ? MK_RBUTTON : 0;
+    flags |= down[VK_LBUTTON] ? MK_LBUTTON : 0;
+    flags |= down[VK_RBUTTON] ? MK_RBUTTON : 0;
     flags |= down[VK_SHIFT] ? MK_SHIFT : 0;
     flags |= down[VK_CONTROL] ? MK_CONTROL : 0;
     return flags;
@@ -127,7 +127,7 @@ void MouseButton(Button button, Transition transition, POINT screenPoint) {
         MouseMove(screenPoint);
     }
     const bool down = transition == Transition::Down;
-    const size_t key = button == Button::Left ? 1 : 2;
+    const size_t key = button == Button::Left ? VK_LBUTTON : VK_RBUTTON;
     system.keysDown[key] = down;
     if (button == Button::Left) {
         QueueMouse(down ? WM_LBUTTONDOWN : WM_LBUTTONUP);

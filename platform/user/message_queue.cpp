@@ -25,10 +25,11 @@ void Stamp(MSG* message) {
     message->pt = System().cursorPos;
 }
 
+// GetMessageTime, GetMessagePos and GetKeyState answer as of the last message taken.
 void RecordRetrieved(const MSG& message) {
-    System().lastMessageTime = message.time;
-    System().lastMessagePos = message.pt;
     WindowSystem& system = System();
+    system.lastMessageTime = message.time;
+    system.lastMessagePos = message.pt;
     switch (message.message) {
     case WM_KEYDOWN:
         if (!system.keyState[message.wParam & 0xFF]) {
@@ -41,8 +42,8 @@ void RecordRetrieved(const MSG& message) {
         break;
     default:
         if (IsMouseMessage(message.message)) {
-            system.keyState[1] = (message.wParam & MK_LBUTTON) != 0;
-            system.keyState[2] = (message.wParam & MK_RBUTTON) != 0;
+            system.keyState[VK_LBUTTON] = (message.wParam & MK_LBUTTON) != 0;
+            system.keyState[VK_RBUTTON] = (message.wParam & MK_RBUTTON) != 0;
         }
         break;
     }

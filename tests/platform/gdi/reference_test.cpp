@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,7 +28,9 @@ struct ReferenceCase {
     fs::path image;
 };
 
-void PrintTo(const ReferenceCase& item, std::ostream* out) { *out << item.name; }
+void PrintTo(const ReferenceCase& item, std::ostream* out) {
+    *out << item.name;
+}
 
 std::vector<ReferenceCase> ListCases() {
     std::vector<ReferenceCase> cases;
@@ -46,30 +49,14 @@ std::vector<ReferenceCase> ListCases() {
     return cases;
 }
 
-// Cases that need drawing not written yet: the curved figures and wide pens, and the
-// fonts. Each must fail today; once one passes, the test says so and fails, so that it
-// is taken off this list.
-const std::set<std::string> ExpectedFailures = {
-    "arc-insideframe",
-    "arc-pen1",
-    "cast-oval-outline",
-    "cast-oval-pattern-ring",
-    "cast-roundrect-pattern-ring",
-    "ellipse-insideframe",
-    "ellipse-nullpen",
-    "ellipse-pen1",
-    "lines-wide",
-    "origin-shapes",
-    "polyline-open",
-    "rect-insideframe",
-    "rect-wide-solid",
-    "roundrect-insideframe",
-    "roundrect-nullpen",
-    "roundrect-pen1",
-    "stretch",
-    "text-clip",
-    "text-fonts",
-    "text-wrap-align",
+// Cases that need drawing not written yet. Each must fail today; once one passes, the
+// test says so and fails, so that it is taken off this list.
+const std::set<std::string> ExpectedFailures = {};
+
+// Pixels where the reference is known to be wrong (its README names them): Wine's
+// whole-ellipse Arc with a one-pixel pen leaves out the pixel next to the start point.
+const std::map<std::string, std::vector<std::pair<int, int>>> KnownReferenceFaults = {
+    {"arc-pen1", {{16, 25}}},
 };
 
 // Wide inside-frame pens on curves: every pixel we paint lies inside a figure's
@@ -120,6 +107,12 @@ Comparison Compare(const ReferenceCase& item, const gdiscript::Image& ours,
                         std::to_string(reference.height);
         return result;
     }
+    auto faults = KnownReferenceFaults.find(item.name);
+    auto isKnownFault = [&](int x, int y) {
+        return faults != KnownReferenceFaults.end() &&
+               std::find(faults->second.begin(), faults->second.end(), std::make_pair(x, y)) !=
+                   faults->second.end();
+    };
     size_t differing = 0;
     size_t painted = 0;
     int firstX = -1;
@@ -127,7 +120,7 @@ Comparison Compare(const ReferenceCase& item, const gdiscript::Image& ours,
     for (int y = 0; y < ours.height; ++y) {
         for (int x = 0; x < ours.width; ++x) {
             painted += reference.At(x, y) != White;
-            if (ours.At(x, y) != reference.At(x, y)) {
+            if (ours.At(x, y) != reference.At(x, y) && !isKnownFault(x, y)) {
                 if (differing++ == 0) {
                     firstX = x;
                     firstY = y;

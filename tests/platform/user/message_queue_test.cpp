@@ -189,6 +189,36 @@ TEST_F(MessageQueueTest, GetMessageMovesTheVirtualClockToTheNextTimer) {
     EXPECT_EQ(GetMessageTime(), 1750u);
 }
 
+TEST_F(MessageQueueTest, TimersRunAcrossTheWrapOfTheTickCount) {
+    clock.Set(0xFFFFFF00u);
+    HWND top = TopLevel();
+    Drain();
+    SetTimer(top, 1, 0x180, nullptr);
+    MSG message;
+    EXPECT_FALSE(PeekMessage(&message, nullptr, 0, 0, PM_REMOVE));
+    ASSERT_TRUE(GetMessage(&message, nullptr, 0, 0));
+    EXPECT_EQ(message.message, WM_TIMER);
+    EXPECT_EQ(GetTickCount(), 0x80u);
+    ASSERT_TRUE(GetMessage(&message, nullptr, 0, 0));
+    EXPECT_EQ(GetTickCount(), 0x200u);
+}
+
+TEST_F(MessageQueueTest, OnTheRealClockGetMessageWaitsForTheTimer) {
+    RealClock real;
+    SetClock(&real);
+    HWND top = TopLevel();
+    Drain();
+    const DWORD start = GetTickCount();
+    SetTimer(top, 1, 15, nullptr);
+    MSG message;
+    ASSERT_TRUE(GetMessage(&message, nullptr, 0, 0));
+    EXPECT_EQ(message.message, WM_TIMER);
+    EXPECT_GE(static_cast<int32_t>(GetTickCount() - start), 15);
+    KillTimer(top, 1);
+    EXPECT_FALSE(GetMessage(&message, nullptr, 0, 0));
+    SetClock(&clock);
+}
+
 TEST_F(MessageQueueTest, GetMessageEndsWhenNothingCouldEverArrive) {
     HWND top = TopLevel();
     Drain();

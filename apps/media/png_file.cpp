@@ -1,11 +1,11 @@
-#include "tools/gdiscript/png_io.h"
+#include "apps/media/png_file.h"
 
 #include <png.h>
 
-namespace gdiscript {
+namespace qvn::media {
 
 bool WritePng(const Image& image, const std::string& path, std::string* error) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(image.width) * image.height * 3);
+    std::vector<uint8_t> rgb(image.pixels.size() * 3);
     for (size_t i = 0; i < image.pixels.size(); ++i) {
         rgb[i * 3 + 0] = static_cast<uint8_t>(image.pixels[i] >> 16);
         rgb[i * 3 + 1] = static_cast<uint8_t>(image.pixels[i] >> 8);
@@ -17,7 +17,7 @@ bool WritePng(const Image& image, const std::string& path, std::string* error) {
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGB;
     if (!png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr)) {
-        *error = "cannot write " + path + ": " + png.message;
+        *error = png.message;
         return false;
     }
     return true;
@@ -27,13 +27,13 @@ bool ReadPng(const std::string& path, Image* image, std::string* error) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&png, path.c_str())) {
-        *error = "cannot read " + path + ": " + png.message;
+        *error = png.message;
         return false;
     }
     png.format = PNG_FORMAT_RGB;
     std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(png));
     if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) {
-        *error = "cannot decode " + path + ": " + png.message;
+        *error = png.message;
         png_image_free(&png);
         return false;
     }
@@ -47,4 +47,4 @@ bool ReadPng(const std::string& path, Image* image, std::string* error) {
     return true;
 }
 
-} // namespace gdiscript
+} // namespace qvn::media
