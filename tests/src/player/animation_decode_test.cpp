@@ -6,6 +6,8 @@
 #include "tests/src/player/table_dump.h"
 
 #include <gtest/gtest.h>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -70,6 +72,13 @@ TEST(AnimationDecode, SmallShortStreamDecodesToOneFrameAndOneMember) {
     EXPECT_FALSE(animation->IsLooping());
     EXPECT_FALSE(animation->IsHolding());
     EXPECT_EQ(environment.presenter.shown.size(), 0u);
+}
+
+TEST(AnimationDecode, BundledExampleIsTheSmallShortStream) {
+    std::ifstream file(QVN_EXAMPLES_DIR "/hello.qvn", std::ios::binary);
+    ASSERT_TRUE(file);
+    const Bytes example((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(example, SmallShortStream());
 }
 
 TEST(AnimationDecode, LongFormOfTheSmallStreamDecodesToTheSameRecords) {

@@ -76,6 +76,26 @@ TEST(AnimationRender, FrameWithoutPlacementsShowsTheBackgroundAlone) {
     }
 }
 
+TEST(AnimationRender, BackgroundTheMapCannotShowIsReplacedByTheColourItShows) {
+    PlayerEnvironment environment;
+    // An offscreen bitmap of 9000 x 9000 pixels cannot be made: the map keeps its device
+    // context's 1 x 1 monochrome bitmap, which shows red as black or white.
+    HeaderFields h;
+    h.width = 9000;
+    h.height = 9000;
+    h.backgroundIndex = 35;
+    Bytes stream = Header(Form::Short, h);
+    Bytes block = BlockBuilder(Form::Short).Frame(1).Build();
+    stream.insert(stream.end(), block.begin(), block.end());
+    auto animation = environment.Load(stream);
+    ASSERT_EQ(animation->BackgroundColour(), ColourFromIndex(35));
+    EXPECT_EQ(animation->RenderFrame(1, animation->GetBounds()), 1);
+    const win::COLORREF shown = animation->BackgroundColour();
+    EXPECT_TRUE(shown == Black || shown == White) << std::hex << shown;
+    EXPECT_EQ(animation->RenderFrame(1, animation->GetBounds()), 1);
+    EXPECT_EQ(animation->BackgroundColour(), shown);
+}
+
 TEST(AnimationRender, PlacementsAreDrawnInOrderAtTheirPositions) {
     PlayerEnvironment environment;
     auto animation = environment.Load(Stream(2, 1,
