@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/windef.h"
+#include "platform/kernel/debug_output.h"
 #include "platform/kernel/module.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/termination.h"

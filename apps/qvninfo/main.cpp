@@ -1,13 +1,17 @@
 // qvninfo: shows what a qvn stream file holds.
 //
-//   qvninfo FILE          the header, readably
-//   qvninfo --json FILE   one JSON object
+//   qvninfo FILE                    the stream, readably
+//   qvninfo --json FILE             one JSON object
+//   qvninfo --scan DIR [--csv OUT]  every .qvn below a folder, one line each
 //
-// Exit status: 0 shown, 1 the file cannot be read or is not a stream, 2 wrong usage.
+// Exit status: 0 shown, 1 the file cannot be read or is not a stream (for --scan: some
+// file could not be read), 2 wrong usage.
+#include "archive_scan.h"
 #include "stream_info.h"
 #include "stream_report.h"
 
 #include <CLI/CLI.hpp>
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -21,6 +25,27 @@ int Fail(const std::string& file, const std::string& reason) {
     return ExitUnreadable;
 }
 
+int Scan(const std::string& folder, const std::string& csv) {
+    size_t problems = 0;
+    size_t unreadable = 0;
+    std::vector<ScanLine> lines = ScanArchive(folder, [&](const ScanLine& line) {
+        std::cout << ScanText(line) << "\n" << std::flush;
+        problems += line.status != "ok" ? 1 : 0;
+        unreadable += line.status == "unreadable" ? 1 : 0;
+    });
+    std::cerr << "qvninfo: " << folder << ": " << lines.size() << " files, " << problems
+              << " with problems\n";
+    if (!csv.empty()) {
+        std::ofstream out(csv, std::ios::trunc);
+        WriteScanCsv(lines, out);
+        out.close();
+        if (!out) {
+            return Fail(csv, "cannot be written");
+        }
+    }
+    return unreadable > 0 ? ExitUnreadable : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -29,7 +54,11 @@ int main(int argc, char** argv) {
     bool json = false;
     std::string file;
     app.add_flag("--json", json, "Print one JSON object instead of lines of text");
-    app.add_option("FILE", file, "The .qvn file")->required();
+    std::string scan;
+    std::string csv;
+    app.add_option("FILE", file, "The .qvn file");
+    app.add_option("--scan", scan, "Check every .qvn file below this folder, one line each");
+    app.add_option("--csv", csv, "With --scan: also write the lines as CSV to this file");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& request) {
@@ -41,6 +70,18 @@ int main(int argc, char** argv) {
         return ExitUsage;
     }
 
+    if (!scan.empty()) {
+        if (!file.empty() || json) {
+            std::cerr << "qvninfo: --scan takes a folder and no FILE or --json\n";
+            return ExitUsage;
+        }
+        return Scan(scan, csv);
+    }
+    if (file.empty() || !csv.empty()) {
+        std::cerr << "qvninfo: " << (file.empty() ? "FILE is required" : "--csv goes with --scan")
+                  << "\nRun 'qvninfo --help' for usage.\n";
+        return ExitUsage;
+    }
     Outcome<std::vector<uint8_t>> bytes = ReadStreamFile(file);
     if (!bytes.value) {
         return Fail(file, bytes.reason);

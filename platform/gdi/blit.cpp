@@ -268,6 +268,30 @@ BOOL Transfer(HDC destinationDc, int x, int y, int width, int height, HDC source
                 continue;
             }
             int64_t deviceY = destinationY.CoordinateOf(rows.firstIndex + static_cast<int64_t>(r));
+            if (plainCopy && rows.sourceCount[r] == 1 && copyRuns.size() == 1) {
+                // One run a row: rows that follow each other in memory in both bitmaps go
+                // out as one copy.
+                const CopyRun& run = copyRuns.front();
+                uint32_t* to = target.ColourPixel(run.destinationX, static_cast<int>(deviceY));
+                const uint32_t* from =
+                    source.ColourPixel(run.sourceX, static_cast<int>(rows.sourceFirst[r]));
+                size_t count = run.length;
+                size_t next = r + 1;
+                while (next < rows.sourceCount.size() && rows.sourceCount[next] == 1) {
+                    int nextY = static_cast<int>(
+                        destinationY.CoordinateOf(rows.firstIndex + static_cast<int64_t>(next)));
+                    int nextSourceY = static_cast<int>(rows.sourceFirst[next]);
+                    if (target.ColourPixel(run.destinationX, nextY) != to + count ||
+                        source.ColourPixel(run.sourceX, nextSourceY) != from + count) {
+                        break;
+                    }
+                    count += run.length;
+                    ++next;
+                }
+                std::memcpy(to, from, count * sizeof(uint32_t));
+                r = next - 1;
+                continue;
+            }
             if (plainCopy && rows.sourceCount[r] == 1) {
                 int sourceY = static_cast<int>(rows.sourceFirst[r]);
                 for (const CopyRun& run : copyRuns) {

@@ -44,8 +44,8 @@
 // SYSTEM_FONT is made on the first GetStockObject(SYSTEM_FONT) (also when the first
 // device context is made, as its default font) by CreateFontIndirect of
 // SystemFontDescription() and then marked stock, so CreateFontIndirect must not itself ask
-// for the stock font. If CreateFontIndirect fails, the stock font handle is 0 and a new
-// device context holds no font; the text code must accept Font() == 0.
+// for the stock font. It is asked once; if it fails, the stock font handle stays 0 and a
+// new device context holds no font, so the text code must accept Font() == 0.
 #pragma once
 
 #include "platform/gdi/bitmap.h"

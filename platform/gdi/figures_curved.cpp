@@ -176,16 +176,11 @@ BOOL Arc(HDC dc, int left, int top, int right, int bottom, int startX, int start
         return 1;
     }
     try {
-        // Directions are taken from the centre of the figure's own box, also when an
-        // inside-frame pen strokes a smaller ellipse.
-        gdi::DoubledCentre centre = gdi::CentreOf(box);
-        gdi::ArcRays rays{gdi::FromCentre(centre, start.x, start.y),
-                          gdi::FromCentre(centre, end.x, end.y)};
         bool whole = false;
         if (pen.kind == gdi::PenKind::Cosmetic) {
             gdi::CurvedShape shape = gdi::EllipseShape(box);
             std::vector<POINT> arc =
-                gdi::SelectArc(gdi::OutlinePixels(shape), centre, rays, &whole);
+                gdi::SelectArc(gdi::OutlinePixels(shape), box, start, end, &whole);
             if (!whole && !arc.empty()) {
                 arc.pop_back();
             }
@@ -199,12 +194,15 @@ BOOL Arc(HDC dc, int left, int top, int right, int bottom, int startX, int start
             }
             return 1;
         }
-        gdi::CurvedShape shape = gdi::EllipseShape(gdi::WidePathBox(box, pen));
+        // A wide pen strokes the arc of the ellipse it follows, measured from that
+        // ellipse's own centre.
+        RECT path = gdi::WidePathBox(box, pen);
+        gdi::CurvedShape shape = gdi::EllipseShape(path);
         std::vector<POINT> outline = gdi::OutlinePixels(shape);
         if (outline.empty()) {
             outline = gdi::PathAround(shape);
         }
-        std::vector<POINT> arc = gdi::SelectArc(outline, centre, rays, &whole);
+        std::vector<POINT> arc = gdi::SelectArc(outline, path, start, end, &whole);
         gdi::StrokePath(target, pen, box, arc, whole);
         return 1;
     } catch (const std::bad_alloc&) {

@@ -90,17 +90,18 @@ using gdi::Pen;
 
 HGDIOBJ GetStockObject(int which) {
     static std::array<uint32_t, gdi::StockCount> stock{};
-    static std::array<bool, gdi::StockCount> making{};
+    static std::array<bool, gdi::StockCount> tried{};
     if (which < 0 || which >= gdi::StockCount) {
         return nullptr;
     }
     size_t index = static_cast<size_t>(which);
-    // A stock object is made on first use. Making the stock font may itself make a device
-    // context, which asks for the stock font again: that inner request gets none.
-    if (!stock[index] && !making[index]) {
-        making[index] = true;
+    // A stock object is made on first use, and only one attempt is made: a stock font that
+    // cannot be made stays 0 rather than being looked for again with every new device
+    // context. Making the stock font may itself make a device context, which asks for the
+    // stock font again: that inner request gets none.
+    if (!tried[index]) {
+        tried[index] = true;
         stock[index] = gdi::MakeStockObject(which);
-        making[index] = false;
     }
     return HGDIOBJ(stock[index]);
 }

@@ -128,10 +128,32 @@ bool CounterclockwiseOrder::Before(CentredVector a, CentredVector b) const {
 }
 
 void SortAroundCentre(std::vector<POINT>& pixels, DoubledCentre centre) {
-    CounterclockwiseOrder order(CentredVector{1, 0});
-    std::sort(pixels.begin(), pixels.end(), [&](const POINT& a, const POINT& b) {
-        return order.Before(FromCentre(centre, a.x, a.y), FromCentre(centre, b.x, b.y));
+    // The half turn (0 from the positive x axis up to the negative one, 1 after) first,
+    // then the direction within it; the vectors of pixels are small enough for 64 bits.
+    struct Keyed {
+        int half;
+        CentredVector v;
+        POINT pixel;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(pixels.size());
+    for (const POINT& pixel : pixels) {
+        CentredVector v = FromCentre(centre, pixel.x, pixel.y);
+        keyed.push_back(Keyed{v.y > 0 || (v.y == 0 && v.x >= 0) ? 0 : 1, v, pixel});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.half != b.half) {
+            return a.half < b.half;
+        }
+        int64_t cross = a.v.x * b.v.y - a.v.y * b.v.x;
+        if (cross != 0) {
+            return cross > 0;
+        }
+        return a.v.x * a.v.x + a.v.y * a.v.y < b.v.x * b.v.x + b.v.y * b.v.y;
     });
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        pixels[i] = keyed[i].pixel;
+    }
 }
 
 } // namespace win::gdi

@@ -76,7 +76,8 @@ private:
     CentredVector reference;
 };
 
-// Sorts pixels counterclockwise around a centre, starting at the positive x axis.
+// Sorts pixels counterclockwise around a centre, starting at the positive x axis. The
+// pixels lie within MaxCurveExtent of the centre (those of a curved figure's box).
 void SortAroundCentre(std::vector<POINT>& pixels, DoubledCentre centre);
 
 } // namespace win::gdi

@@ -4,58 +4,59 @@
 #include "platform/gdi/scan_ellipse.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
 namespace win::gdi {
 namespace {
 
-// The runs of the rows of a clip rectangle that a stroke covers, merged so that each
-// pixel is sent once.
+// The pixels of a clip rectangle that a stroke covers, sent as runs so that each pixel
+// is sent once. A stroke's box of moderate area is kept as one bit a pixel; a larger one
+// as sorted, disjoint runs per row.
 class RowCoverage {
 public:
-    RowCoverage(const RECT& clip, int64_t top, int64_t bottom)
-        : clip(clip), first(std::max<int64_t>(top, clip.top)),
-          last(std::min<int64_t>(bottom, clip.bottom)) {
-        if (first < last) {
-            rows.resize(static_cast<size_t>(last - first));
+    RowCoverage(const RECT& clip, int64_t left, int64_t top, int64_t right, int64_t bottom)
+        : left(std::max<int64_t>(left, clip.left)), right(std::min<int64_t>(right, clip.right)),
+          first(std::max<int64_t>(top, clip.top)), last(std::min<int64_t>(bottom, clip.bottom)) {
+        if (first >= last || this->left >= this->right) {
+            last = first;
+            return;
+        }
+        size_t rowCount = static_cast<size_t>(last - first);
+        wordsPerRow = static_cast<size_t>((this->right - this->left + 63) / 64);
+        if (wordsPerRow * rowCount <= MaxBitWords) {
+            bits.assign(wordsPerRow * rowCount, 0);
+        } else {
+            runs.resize(rowCount);
         }
     }
 
     int64_t First() const { return first; }
     int64_t Last() const { return last; }
 
-    void Add(int64_t y, int64_t left, int64_t right) {
-        if (y < first || y >= last) {
+    void Add(int64_t y, int64_t from, int64_t to) {
+        from = std::max(from, left);
+        to = std::min(to, right);
+        if (y < first || y >= last || from >= to) {
             return;
         }
-        left = std::max<int64_t>(left, clip.left);
-        right = std::min<int64_t>(right, clip.right);
-        if (left >= right) {
-            return;
-        }
-        std::vector<RowRun>& runs = rows[static_cast<size_t>(y - first)];
-        RowRun added{static_cast<int32_t>(left), static_cast<int32_t>(right)};
-        // Runs are sorted and apart; the new one swallows those it touches.
-        auto begin = std::lower_bound(runs.begin(), runs.end(), added.left,
-                                      [](const RowRun& run, int32_t x) { return run.right < x; });
-        auto end = begin;
-        while (end != runs.end() && end->left <= added.right) {
-            added.left = std::min(added.left, end->left);
-            added.right = std::max(added.right, end->right);
-            ++end;
-        }
-        if (begin == end) {
-            runs.insert(begin, added);
+        if (!bits.empty()) {
+            SetBits(static_cast<size_t>(y - first), static_cast<size_t>(from - left),
+                    static_cast<size_t>(to - left));
         } else {
-            *begin = added;
-            runs.erase(begin + 1, end);
+            AddRun(runs[static_cast<size_t>(y - first)],
+                   RowRun{static_cast<int32_t>(from), static_cast<int32_t>(to)});
         }
     }
 
     void Send(SpanSink& sink) const {
-        for (size_t i = 0; i < rows.size(); ++i) {
-            for (const RowRun& run : rows[i]) {
+        if (!bits.empty()) {
+            SendBits(sink);
+            return;
+        }
+        for (size_t i = 0; i < runs.size(); ++i) {
+            for (const RowRun& run : runs[i]) {
                 sink.FillSpan(static_cast<int>(first + static_cast<int64_t>(i)), run.left,
                               run.right);
             }
@@ -63,10 +64,83 @@ public:
     }
 
 private:
-    RECT clip;
+    static constexpr size_t MaxBitWords = size_t{1} << 18;
+
+    void SetBits(size_t row, size_t from, size_t to) {
+        uint64_t* words = bits.data() + row * wordsPerRow;
+        size_t firstWord = from / 64;
+        size_t lastWord = (to - 1) / 64;
+        uint64_t head = ~uint64_t{0} << (from % 64);
+        uint64_t tail = ~uint64_t{0} >> (63 - (to - 1) % 64);
+        if (firstWord == lastWord) {
+            words[firstWord] |= head & tail;
+            return;
+        }
+        words[firstWord] |= head;
+        for (size_t i = firstWord + 1; i < lastWord; ++i) {
+            words[i] = ~uint64_t{0};
+        }
+        words[lastWord] |= tail;
+    }
+
+    void SendBits(SpanSink& sink) const {
+        const size_t width = static_cast<size_t>(right - left);
+        for (size_t row = 0; row < static_cast<size_t>(last - first); ++row) {
+            const uint64_t* words = bits.data() + row * wordsPerRow;
+            size_t x = 0;
+            while (x < width) {
+                // The next set bit, then the next clear one.
+                size_t start = NextBit(words, x, width, true);
+                if (start >= width) {
+                    break;
+                }
+                size_t end = NextBit(words, start, width, false);
+                sink.FillSpan(static_cast<int>(first + static_cast<int64_t>(row)),
+                              static_cast<int>(left + static_cast<int64_t>(start)),
+                              static_cast<int>(left + static_cast<int64_t>(end)));
+                x = end;
+            }
+        }
+    }
+
+    // The first position from x on whose bit is set (set) or clear (!set), or width.
+    static size_t NextBit(const uint64_t* words, size_t x, size_t width, bool set) {
+        while (x < width) {
+            uint64_t word = set ? words[x / 64] : ~words[x / 64];
+            word &= ~uint64_t{0} << (x % 64);
+            if (word != 0) {
+                return std::min(width, (x / 64) * 64 + static_cast<size_t>(std::countr_zero(word)));
+            }
+            x = (x / 64 + 1) * 64;
+        }
+        return width;
+    }
+
+    static void AddRun(std::vector<RowRun>& row, RowRun added) {
+        // Runs are sorted and apart; the new one swallows those it touches.
+        auto begin = std::lower_bound(row.begin(), row.end(), added.left,
+                                      [](const RowRun& run, int32_t x) { return run.right < x; });
+        auto end = begin;
+        while (end != row.end() && end->left <= added.right) {
+            added.left = std::min(added.left, end->left);
+            added.right = std::max(added.right, end->right);
+            ++end;
+        }
+        if (begin == end) {
+            row.insert(begin, added);
+        } else {
+            *begin = added;
+            row.erase(begin + 1, end);
+        }
+    }
+
+    int64_t left;
+    int64_t right;
     int64_t first;
     int64_t last;
-    std::vector<std::vector<RowRun>> rows;
+    size_t wordsPerRow = 0;
+    std::vector<uint64_t> bits;
+    std::vector<std::vector<RowRun>> runs;
 };
 
 // Exact roundings of t = magnitude / (2 * sqrt(lengthSquared)), magnitude >= 0.
@@ -223,14 +297,18 @@ void StrokeWidePath(const POINT* points, int count, bool closed, int width, cons
         return;
     }
     width = std::clamp(width, 1, MaxPenWidth);
+    int64_t left = points[0].x;
+    int64_t right = points[0].x;
     int64_t top = points[0].y;
     int64_t bottom = points[0].y;
     for (int i = 1; i < count; ++i) {
+        left = std::min<int64_t>(left, points[i].x);
+        right = std::max<int64_t>(right, points[i].x);
         top = std::min<int64_t>(top, points[i].y);
         bottom = std::max<int64_t>(bottom, points[i].y);
     }
     // Nothing reaches further than the width from the path.
-    RowCoverage coverage(clip, top - width, bottom + width + 1);
+    RowCoverage coverage(clip, left - width, top - width, right + width + 1, bottom + width + 1);
     if (coverage.First() >= coverage.Last()) {
         return;
     }

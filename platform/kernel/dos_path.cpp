@@ -16,8 +16,17 @@ namespace fs = std::filesystem;
 // characters); refusing more bounds the work one lookup can cause.
 constexpr size_t kMaxDosPathLength = 260;
 
+// A host folder standing for a DOS folder: the drive's index and the folder's
+// components from the drive's root.
+struct Join {
+    int drive = 0;
+    std::vector<std::string> components;
+    fs::path root;
+};
+
 struct DriveTable {
     std::array<fs::path, 26> roots;
+    std::vector<Join> joins;
     char current = 'C';
 };
 
@@ -85,6 +94,44 @@ bool FindEntry(const fs::path& folder, std::string_view component, fs::path* fou
     return true;
 }
 
+// The components of a path after its drive, with "." and empty ones dropped; an error
+// for a component DOS could not have named.
+PathError SplitComponents(std::string_view rest, std::vector<std::string_view>* components) {
+    while (!rest.empty()) {
+        size_t length = 0;
+        while (length < rest.size() && !IsSeparator(rest[length])) {
+            ++length;
+        }
+        std::string_view component = rest.substr(0, length);
+        rest.remove_prefix(std::min(rest.size(), length + 1));
+        if (component.empty() || component == ".") {
+            continue;
+        }
+        if (PathError error = CheckComponent(component); error != PathError::None) {
+            return error;
+        }
+        components->push_back(component);
+    }
+    return PathError::None;
+}
+
+// The deepest join that holds the path, or null.
+const Join* FindJoin(int drive, const std::vector<std::string_view>& components) {
+    const Join* found = nullptr;
+    for (const Join& join : Drives().joins) {
+        if (join.drive != drive || join.components.size() > components.size() ||
+            (found && found->components.size() >= join.components.size())) {
+            continue;
+        }
+        if (std::equal(
+                join.components.begin(), join.components.end(), components.begin(),
+                [](const std::string& a, std::string_view b) { return SameIgnoringCase(a, b); })) {
+            found = &join;
+        }
+    }
+    return found;
+}
+
 bool IsInside(const fs::path& candidate, const fs::path& root) {
     auto [rootEnd, candidateEnd] =
         std::mismatch(root.begin(), root.end(), candidate.begin(), candidate.end());
@@ -106,6 +153,35 @@ void ClearDriveRoots() {
     for (fs::path& root : Drives().roots) {
         root.clear();
     }
+}
+
+bool JoinFolder(std::string_view dosFolder, const fs::path& hostFolder) {
+    if (dosFolder.size() < 2 || dosFolder[1] != ':' || DriveIndex(dosFolder[0]) < 0 ||
+        dosFolder.size() > kMaxDosPathLength) {
+        return false;
+    }
+    const int drive = DriveIndex(dosFolder[0]);
+    std::vector<std::string_view> components;
+    if (SplitComponents(dosFolder.substr(2), &components) != PathError::None) {
+        return false;
+    }
+    std::vector<Join>& joins = Drives().joins;
+    joins.erase(std::remove_if(joins.begin(), joins.end(),
+                               [&](const Join& join) {
+                                   return join.drive == drive &&
+                                          join.components.size() == components.size() &&
+                                          std::equal(components.begin(), components.end(),
+                                                     join.components.begin(), SameIgnoringCase);
+                               }),
+                joins.end());
+    if (!hostFolder.empty()) {
+        joins.push_back(Join{drive, {components.begin(), components.end()}, hostFolder});
+    }
+    return true;
+}
+
+void ClearJoinedFolders() {
+    Drives().joins.clear();
 }
 
 bool SetCurrentDrive(char drive) {
@@ -139,26 +215,18 @@ HostPath MapDosPath(std::string_view dosPath) {
     } else if (rest.size() >= 2 && IsSeparator(rest[0]) && IsSeparator(rest[1])) {
         return {{}, PathError::BadName};
     }
-    const fs::path& root = Drives().roots[static_cast<size_t>(DriveIndex(drive))];
+    std::vector<std::string_view> components;
+    if (PathError error = SplitComponents(rest, &components); error != PathError::None) {
+        return {{}, error};
+    }
+    fs::path root = Drives().roots[static_cast<size_t>(DriveIndex(drive))];
+    if (const Join* join = FindJoin(DriveIndex(drive), components)) {
+        root = join->root;
+        components.erase(components.begin(),
+                         components.begin() + static_cast<ptrdiff_t>(join->components.size()));
+    }
     if (root.empty()) {
         return {{}, PathError::UnmappedDrive};
-    }
-
-    std::vector<std::string_view> components;
-    while (!rest.empty()) {
-        size_t length = 0;
-        while (length < rest.size() && !IsSeparator(rest[length])) {
-            ++length;
-        }
-        std::string_view component = rest.substr(0, length);
-        rest.remove_prefix(std::min(rest.size(), length + 1));
-        if (component.empty() || component == ".") {
-            continue;
-        }
-        if (PathError error = CheckComponent(component); error != PathError::None) {
-            return {{}, error};
-        }
-        components.push_back(component);
     }
 
     fs::path current = root;

@@ -36,6 +36,14 @@ struct HostPath {
 bool SetDriveRoot(char drive, const std::filesystem::path& root);
 void ClearDriveRoots();
 
+// Joins a host folder into a drive's tree, as the DOS command JOIN did: the DOS folder,
+// a full path with its drive ("C:\NETSCAPE\PLUGINS\QVN_WAV"), then stands for the host
+// folder, and everything below it is looked up there, whether or not the drive itself is
+// mapped. Where joins nest, the deepest one counts. An empty host folder removes the join.
+// Returns false for a folder that is not a full DOS path of names DOS could have made.
+bool JoinFolder(std::string_view dosFolder, const std::filesystem::path& hostFolder);
+void ClearJoinedFolders();
+
 // The drive of paths that name none ("\PLUGINS\QVN_WAV\1.WAV"); C unless set. Every
 // drive's current folder is its root, so relative paths start there too.
 bool SetCurrentDrive(char drive);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace win {
 namespace detail {
@@ -146,6 +147,7 @@ HCURSOR LoadCursor(HINSTANCE module, const char* name) {
         if (!system.cursors.Find(system.arrow.value)) {
             auto arrow = std::make_unique<Cursor>();
             arrow->image = BuiltInArrow();
+            arrow->resourceId = kIdcArrow;
             arrow->shared = true;
             system.arrow = HCURSOR(system.cursors.Insert(std::move(arrow)));
         }
@@ -163,6 +165,7 @@ HCURSOR LoadCursor(HINSTANCE module, const char* name) {
     // pull it from under another that loaded the same resource.
     auto cursor = std::make_unique<Cursor>();
     cursor->image = std::move(*image);
+    cursor->resourceId = id;
     return HCURSOR(system.cursors.Insert(std::move(cursor)));
 }
 
@@ -195,7 +198,20 @@ HCURSOR SetCursor(HCURSOR handle) {
     if (system.display) {
         system.display->ShowCursor(CurrentCursorImage());
     }
+    // A copy, so that an observer that replaces itself while it runs stays alive.
+    if (CursorObserver observer = system.cursorObserver) {
+        observer(handle);
+    }
     return previous;
+}
+
+int CursorResourceId(HCURSOR handle) {
+    const Cursor* cursor = System().cursors.Find(handle.value);
+    return cursor ? cursor->resourceId : 0;
+}
+
+CursorObserver SetCursorObserver(CursorObserver observer) {
+    return std::exchange(System().cursorObserver, std::move(observer));
 }
 
 HCURSOR GetCursor() {

@@ -5,6 +5,7 @@
 #include "platform/user/window_system.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace win {
 namespace detail {
@@ -37,9 +38,28 @@ bool FiredInRound(const Timer& timer, const Round* round) {
 
 void KillTimersOf(HWND window) {
     std::vector<Timer>& timers = System().timers;
+    std::vector<UINT> stopped;
+    for (const Timer& timer : timers) {
+        if (timer.window == window) {
+            stopped.push_back(timer.id);
+        }
+    }
     timers.erase(std::remove_if(timers.begin(), timers.end(),
                                 [&](const Timer& timer) { return timer.window == window; }),
                  timers.end());
+    for (UINT id : stopped) {
+        NotifyTimer(window, id, TimerChange::Stopped);
+    }
+}
+
+void NotifyTimer(HWND window, UINT id, TimerChange change) {
+    if (!window) {
+        return;
+    }
+    // A copy, so that an observer that replaces itself while it runs stays alive.
+    if (TimerObserver observer = System().timerObserver) {
+        observer(window, id, change);
+    }
 }
 
 bool TimerMatchesFilter(const Timer& timer, HWND filter) {
@@ -88,6 +108,7 @@ UINT SetTimer(HWND window, UINT id, UINT elapse, TIMERPROC procedure) {
             existing->elapse = elapse;
             existing->procedure = procedure;
             existing->due = due;
+            NotifyTimer(window, id, TimerChange::Started);
             return id;
         }
     } else {
@@ -99,6 +120,7 @@ UINT SetTimer(HWND window, UINT id, UINT elapse, TIMERPROC procedure) {
         return 0;
     }
     system.timers.push_back(Timer{window, id, elapse, procedure, due});
+    NotifyTimer(window, id, TimerChange::Started);
     return id;
 }
 
@@ -108,7 +130,12 @@ BOOL KillTimer(HWND window, UINT id) {
         return 0;
     }
     System().timers.erase(it);
+    NotifyTimer(window, id, TimerChange::Stopped);
     return 1;
+}
+
+TimerObserver SetTimerObserver(TimerObserver observer) {
+    return std::exchange(System().timerObserver, std::move(observer));
 }
 
 } // namespace win

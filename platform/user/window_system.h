@@ -11,6 +11,7 @@
 #include "platform/user/message_box.h"
 #include "platform/user/message_source.h"
 #include "platform/user/user.h"
+#include "platform/user/user_observers.h"
 
 #include <bitset>
 #include <cstdint>
@@ -74,6 +75,8 @@ struct QueuedMessage {
 
 struct Cursor {
     CursorImage image;
+    // The resource number it was loaded by, for CursorResourceId.
+    int resourceId = 0;
     // The built-in arrow is shared and cannot be destroyed.
     bool shared = false;
 };
@@ -115,6 +118,9 @@ struct WindowSystem {
 
     std::vector<MessageSource*> sources;
     DisplayBackend* display = nullptr;
+
+    CursorObserver cursorObserver;
+    TimerObserver timerObserver;
 };
 
 WindowSystem& System();
@@ -182,6 +188,8 @@ bool TimerMatchesFilter(const Timer& timer, HWND filter);
 // The due timer that the queue produces next for the filter, or nothing.
 std::optional<size_t> DueTimer(HWND filter, DWORD now, const Round* round);
 bool IsLiveTimerProcedure(HWND window, UINT id, LPARAM procedure);
+// Tells the timer observer, if there is one, of a window timer's change.
+void NotifyTimer(HWND window, UINT id, TimerChange change);
 
 // Input. The character that TranslateMessage makes of a key, or -1 for none.
 int CharacterForKey(int virtualKey, bool shift, bool control);

@@ -4,6 +4,8 @@
 // same GDI calls as the reference renderer. See ../shared/gdi-reference/README.md.
 #pragma once
 
+#include "apps/media/image.h"
+
 #include <cstdint>
 #include <istream>
 #include <string>
@@ -12,12 +14,7 @@
 namespace gdiscript {
 
 // Pixels 0x00RRGGBB, rows top-down.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
+using Image = qvn::media::Image;
 
 struct ScriptResult {
     bool ok = false;

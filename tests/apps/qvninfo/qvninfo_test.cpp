@@ -260,8 +260,9 @@ TEST_F(Qvninfo, WrongUsageGivesStatusTwo) {
 TEST_F(Qvninfo, HelpAndVersion) {
     ToolRun help = Tool({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("Usage: qvninfo [OPTIONS] FILE"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("Usage: qvninfo [OPTIONS] [FILE]"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("--json"), std::string::npos);
+    EXPECT_NE(help.out.find("--scan"), std::string::npos);
     ToolRun version = Tool({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("qvninfo ", 0), 0u) << version.out;
@@ -281,6 +282,45 @@ TEST(BundledExample, MatchesItsAnnotatedBytes) {
     }
     EXPECT_EQ(fromText.size(), 44u);
     EXPECT_EQ(fromText, binary);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Qvninfo, ScanListsEveryStreamBelowAFolderWithItsFirstProblem) {
+    std::vector<uint8_t> hello = ReadBytes(QVN_EXAMPLES_DIR "/hello.qvn");
+    fs::create_directories(folder / "archive" / "deeper");
+    Write("archive/good.qvn", hello);
+    Write("archive/deeper/CUT.QVN", std::vector<uint8_t>(hello.begin(), hello.begin() + 30));
+    Write("archive/deeper/tiny.qvn", std::vector<uint8_t>(hello.begin(), hello.begin() + 4));
+    Write("archive/notes.txt", {'h', 'i'});
+    fs::path csv = folder / "scan.csv";
+    ToolRun run = Tool({"--scan", (folder / "archive").string(), "--csv", csv.string()});
+    EXPECT_EQ(run.status, 1) << "a file that is no stream at all makes the scan fail";
+    std::istringstream lines(run.out);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(lines, line);) {
+        out.push_back(line);
+    }
+    ASSERT_EQ(out.size(), 3u) << run.out;
+    EXPECT_EQ(out[0].rfind("deeper/CUT.QVN\twarnings\t0/1 frames", 0), 0u) << out[0];
+    EXPECT_NE(out[0].find("offset 10: the last block needs 32 body bytes"), std::string::npos);
+    EXPECT_EQ(out[1].rfind("deeper/tiny.qvn\tunreadable\ttoo short", 0), 0u) << out[1];
+    EXPECT_EQ(out[2], "good.qvn\tok\t1/1 frames\t1/1 cast members");
+    EXPECT_NE(run.err.find("3 files, 2 with problems"), std::string::npos) << run.err;
+    std::string table = ReadText(csv);
+    EXPECT_EQ(table.substr(0, table.find('\n')),
+              "file,status,frameCount,castCount,frameRecords,castRecords,warnings,firstProblem");
+    EXPECT_NE(table.find("good.qvn,ok,1,1,1,1,0,\n"), std::string::npos) << table;
+}
+
+TEST_F(Qvninfo, ScanOfAMissingFolderAndMixedUsage) {
+    ToolRun missing = Tool({"--scan", (folder / "nothing").string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.out.find("unreadable"), std::string::npos);
+    EXPECT_EQ(Tool({"--scan", folder.string(), "--json"}).status, 2);
+    EXPECT_EQ(Tool({"--csv", "x.csv", QVN_EXAMPLES_DIR "/hello.qvn"}).status, 2);
 }
 
 } // namespace

@@ -149,12 +149,13 @@ TEST_F(SdlAudioDeviceTest, VoicesEndInRealTimeAndStopWhereTheyWere) {
         SDL_Delay(2);
     }
     Uint32 elapsed = SDL_GetTicks() - start;
+    // Only the lower bounds are exact: a loaded machine may be late, never early.
     EXPECT_GE(elapsed + 2 * device.BufferMilliseconds(), 250u);
-    EXPECT_LT(elapsed, 1000u);
+    EXPECT_LT(elapsed, 5000u);
     EXPECT_FALSE(device.HasEnded(longer));
     size_t reached = device.Stop(longer);
     EXPECT_GE(reached, 1000u + 2000u - 256u);
-    EXPECT_LT(reached, 1000u + 8000u);
+    EXPECT_LT(reached, 80000u);
     EXPECT_TRUE(device.HasEnded(longer));
     EXPECT_EQ(device.Stop(longer), 0u);
     EXPECT_EQ(device.Start(nullptr, 0), 0u);

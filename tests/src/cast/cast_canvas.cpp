@@ -3,7 +3,7 @@
 #include "platform/gdi/display.h"
 #include "src/plugin/resources.h"
 
-#include <gtest/gtest.h>
+#include <filesystem>
 
 CastCanvas::CastCanvas(int width, int height)
     : width(width), height(height), screen(win::GetDC(nullptr)),
@@ -37,14 +37,22 @@ Image CastCanvas::Pixels() const {
     return image;
 }
 
-void ExpectMatchesReference(const Image& actual, const std::string& referenceName) {
+std::string KeepMismatchedImage(const Image& actual, const std::string& referenceName) {
+    std::filesystem::create_directories(QVN_CAST_DIFF_DIR);
+    std::string file = std::string(QVN_CAST_DIFF_DIR) + "/" +
+                       referenceName.substr(referenceName.rfind('/') + 1) + "-actual.png";
+    SavePng(actual, file);
+    return " (the image drawn is " + file + ")";
+}
+
+std::string ReferenceMismatch(const Image& actual, const std::string& referenceName) {
     std::optional<Image> expected = LoadPng(ReferencePath(referenceName));
-    ASSERT_TRUE(expected) << "cannot read " << ReferencePath(referenceName);
-    ImageDifference difference = CompareImages(actual, *expected);
-    if (difference.differingPixels > 0) {
-        std::string name = referenceName.substr(referenceName.rfind('/') + 1);
-        SavePng(actual, name + "-actual.png");
-        ADD_FAILURE() << referenceName << ": " << difference.description << "(the image drawn is "
-                      << name << "-actual.png)";
+    if (!expected) {
+        return "cannot read " + ReferencePath(referenceName);
     }
+    ImageDifference difference = CompareImages(actual, *expected);
+    if (difference.differingPixels == 0) {
+        return {};
+    }
+    return difference.description + KeepMismatchedImage(actual, referenceName);
 }

@@ -25,6 +25,10 @@ private:
     std::unique_ptr<OffscreenMap> map;
 };
 
-// A test failure, with the difference and a PNG of the actual image written next to the
-// test program, unless the image equals the reference exactly.
-void ExpectMatchesReference(const Image& actual, const std::string& referenceName);
+// Empty when the image equals the reference exactly; otherwise where they differ, and a PNG
+// of the actual image is written into the folder of reference differences in the build.
+std::string ReferenceMismatch(const Image& actual, const std::string& referenceName);
+
+// Writes the image that did not match as NAME-actual.png into the folder of reference
+// differences and says so.
+std::string KeepMismatchedImage(const Image& actual, const std::string& referenceName);

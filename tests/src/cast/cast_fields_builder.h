@@ -5,6 +5,8 @@
 #include "platform/windows.h"
 #include "src/cast/cast_fields.h"
 
+#include <ostream>
+
 inline CastFields Fields(win::RECT bounds, uint16_t penPattern, uint16_t penSize, uint32_t penFore,
                          uint32_t penBack, uint16_t fillPattern, uint32_t fillFore,
                          uint32_t fillBack) {
@@ -22,3 +24,16 @@ inline CastFields Fields(win::RECT bounds, uint16_t penPattern, uint16_t penSize
     fields.penSize = penSize;
     return fields;
 }
+
+namespace win {
+
+inline void PrintTo(const POINT& point, std::ostream* out) {
+    *out << "(" << point.x << ", " << point.y << ")";
+}
+
+inline void PrintTo(const RECT& rect, std::ostream* out) {
+    *out << "(" << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom
+         << ")";
+}
+
+} // namespace win

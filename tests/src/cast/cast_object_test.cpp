@@ -1,5 +1,7 @@
 #include "platform/gdi/display.h"
+#include "src/cast/arc_cast.h"
 #include "src/cast/cast_object.h"
+#include "src/cast/polygon_cast.h"
 #include "src/cast/rect_cast.h"
 #include "src/imaging/colour_table.h"
 #include "src/plugin/resources.h"
@@ -194,6 +196,65 @@ TEST(CastObject, Pattern255MakesNoBrush) {
     EXPECT_FALSE(CastObject::MakePatternBrush(canvas.Map(), 255, Red, Blue, brush));
     EXPECT_FALSE(brush);
     EXPECT_EQ(win::gdi::LiveGdiObjectCount(), before);
+}
+
+struct ArcEndsCase {
+    int16_t startAngle;
+    int16_t arcAngle;
+    win::POINT start;
+    win::POINT end;
+};
+
+void PrintTo(const ArcEndsCase& c, std::ostream* out) {
+    *out << "start " << c.startAngle << " extent " << c.arcAngle;
+}
+
+class ArcEndsTest : public testing::TestWithParam<ArcEndsCase> {};
+
+// On bounds (2, 2, 30, 30): centre (16, 16), half width 14. The end angle is the sum of
+// the two taken as a signed 16-bit value, then reduced modulo 360.
+TEST_P(ArcEndsTest, FixesItsEndPointsAtConstruction) {
+    const ArcEndsCase& c = GetParam();
+    ArcCast arc(CastKind::Arc, Fields({2, 2, 30, 30}, 12, 1, Black, Red, 255, Red, Red),
+                c.startAngle, c.arcAngle);
+    EXPECT_EQ(arc.StartPoint(), c.start);
+    EXPECT_EQ(arc.EndPoint(), c.end);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Angles, ArcEndsTest,
+    testing::Values(ArcEndsCase{0, 90, {16, 2}, {30, 16}}, ArcEndsCase{90, 180, {30, 16}, {2, 16}},
+                    ArcEndsCase{0, 0, {16, 2}, {16, 2}}, ArcEndsCase{180, -90, {16, 30}, {30, 16}},
+                    ArcEndsCase{300, 150, {2, 7}, {30, 16}}, // 16 - 14 tan 30 = 7.92; 450 is 90
+                    ArcEndsCase{-90, 90, {2, 16}, {16, 2}},  // -90 is 270, 0
+                    // 32767 is 7: 16 - 14 tan 83 = -98.02; -32768 is 352: 16 - 14 tan 82 = -83.61.
+                    ArcEndsCase{32767, 1, {30, -98}, {2, -83}}));
+
+TEST(CastObject, PolygonWithoutPointsKeepsNoneAndDrawsNothing) {
+    win::POINT points[] = {{1, 1}, {20, 3}, {10, 20}};
+    CastFields fields = Fields({}, 12, 1, Black, Red, 12, Red, Red);
+    PolygonCast none(CastKind::Polygon, fields, 0, points);
+    PolygonCast negative(CastKind::Polygon, fields, -3, points);
+    PolygonCast missing(CastKind::Polygon, fields, 3, nullptr);
+    CastCanvas canvas(24, 24);
+    for (const PolygonCast* polygon : {&none, &negative, &missing}) {
+        EXPECT_EQ(polygon->PointCount(), 0);
+        EXPECT_EQ(polygon->Points(), nullptr);
+        polygon->Draw(canvas.Map());
+    }
+    for (uint32_t pixel : canvas.Pixels().pixels) {
+        ASSERT_EQ(pixel, 0xFFFFFFu);
+    }
+}
+
+TEST(CastObject, PolygonCopiesThePointsItIsGiven) {
+    win::POINT points[] = {{1, 1}, {20, 3}, {10, 20}};
+    PolygonCast polygon(CastKind::Polygon, Fields({}, 12, 1, Black, Red, 12, Red, Red), 3, points);
+    points[0] = {100, 100};
+    ASSERT_EQ(polygon.PointCount(), 3);
+    EXPECT_NE(polygon.Points(), points);
+    EXPECT_EQ(polygon.Points()[0], (win::POINT{1, 1}));
+    EXPECT_EQ(polygon.Points()[2], (win::POINT{10, 20}));
 }
 
 } // namespace

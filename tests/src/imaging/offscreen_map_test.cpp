@@ -1,5 +1,6 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/display.h"
+#include "platform/user/reset.h"
 #include "src/imaging/offscreen_map.h"
 
 #include <array>
@@ -359,6 +360,69 @@ TEST_F(MapCopyTest, ASmallerRectangleShrinksTheFrame) {
     }
     EXPECT_EQ(WindowPixel(6, 3), RGB(255, 255, 255));
     EXPECT_EQ(WindowPixel(1, 3), RGB(255, 255, 255));
+}
+
+// The copy onto the movie window itself, through a device context of the window.
+class MapToWindowTest : public MapCopyTest {
+protected:
+    void SetUp() override {
+        static bool registered = false;
+        if (!registered) {
+            WNDCLASS windowClass;
+            windowClass.lpfnWndProc = DefWindowProc;
+            windowClass.lpszClassName = "OffscreenMapTestWindow";
+            ASSERT_NE(RegisterClass(&windowClass), 0);
+            registered = true;
+        }
+        movieWindow = CreateWindow("OffscreenMapTestWindow", "movie", WS_VISIBLE, 10, 10, 16, 12,
+                                   nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(movieWindow);
+        MapCopyTest::SetUp();
+    }
+    void TearDown() override {
+        MapCopyTest::TearDown();
+        DestroyWindow(movieWindow);
+        ResetWindowSystem();
+    }
+    COLORREF MoviePixel(int x, int y) {
+        HDC dc = GetDC(movieWindow);
+        COLORREF colour = GetPixel(dc, x, y);
+        ReleaseDC(movieWindow, dc);
+        return colour;
+    }
+    HWND movieWindow;
+};
+
+TEST_F(MapToWindowTest, WithoutADestinationTheMapFillsTheClientArea) {
+    RECT client;
+    ASSERT_TRUE(GetClientRect(movieWindow, &client));
+    ASSERT_EQ(client.right, 16);
+    ASSERT_EQ(client.bottom, 12);
+    OffscreenMap map(windowDc, RECT{0, 0, 8, 6}, 0, module);
+    FillMap(map);
+    CopyMapToWindow(map, nullptr, movieWindow);
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            ASSERT_EQ(MoviePixel(x, y), BlockColour(x / 2, y / 2)) << x << ", " << y;
+        }
+    }
+}
+
+TEST_F(MapToWindowTest, ADestinationOfTheMapsSizeCopiesOneToOne) {
+    OffscreenMap map(windowDc, RECT{0, 0, 8, 6}, 0, module);
+    FillMap(map);
+    HDC dc = GetDC(movieWindow);
+    RECT client{0, 0, 16, 12};
+    FillRect(dc, &client, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(movieWindow, dc);
+    RECT destination{0, 0, 8, 6};
+    CopyMapToWindow(map, &destination, movieWindow);
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            COLORREF expected = x < 8 && y < 6 ? BlockColour(x, y) : RGB(0, 0, 0);
+            ASSERT_EQ(MoviePixel(x, y), expected) << x << ", " << y;
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,33 @@
+// What the players and the exporter share: reading the animation, finding its sounds and
+// the plug-in module, and the conventions of their messages.
+#pragma once
+
+#include "host/plugin_module.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qvn::frontend {
+
+// Exit statuses of every tool.
+constexpr int kExitBadInput = 1;
+constexpr int kExitUsage = 2;
+
+// "tool: FILE: reason" on stderr; returns kExitBadInput.
+int Fail(const std::string& tool, const std::string& file, const std::string& reason);
+
+// The whole file, or standard input for "-"; nothing with the reason on failure.
+std::optional<std::vector<uint8_t>> ReadAnimation(const std::string& file, std::string* reason);
+
+// The folder of numbered sound files: the one asked for, else NAME_WAV beside NAME.qvn
+// when it exists, else none (said once on stderr by the caller when asked).
+std::filesystem::path SoundFolderFor(const std::string& file, const std::string& asked);
+
+// The plug-in module for "video/qvn": from the folder asked for, else $QVN_PLUGINS, else
+// the folder the build put it in.
+host::PluginModule FindPlugin(const std::string& folder, std::string* error);
+
+} // namespace qvn::frontend

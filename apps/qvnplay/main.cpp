@@ -1,0 +1,170 @@
+// qvnplay: plays an animation in a window, as the browser showed it: on the real clock,
+// with the mouse and keyboard (a left click pauses, resumes or releases a hold; Escape
+// stops), the plug-in's cursors and its sounds. With --headless it runs without a window
+// on the virtual clock, with input from a script.
+#include "apps/common/front_end.h"
+#include "host/browser.h"
+#include "host/input_script.h"
+#include "platform/backends/headless_display.h"
+#include "platform/backends/recording_audio.h"
+#include "platform/backends/sdl_audio.h"
+#include "platform/backends/sdl_display.h"
+#include "platform/user/clock.h"
+
+#include <SDL.h>
+
+#include <CLI/CLI.hpp>
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+namespace {
+
+constexpr const char* kTool = "qvnplay";
+
+// Boxes of their own that the user must dismiss; the window stays as it is meanwhile.
+class SdlPresenter final : public win::MessageBoxPresenter {
+public:
+    int Present(const win::MessageBoxRequest& request, win::ModalLoop&) override {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, request.caption.c_str(),
+                                 request.text.c_str(), nullptr);
+        return win::IDOK;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Plays a qvn animation in a window.\n"
+                 "Left click: pause, resume, or release a hold. Escape: stop. Closing the\n"
+                 "window ends the program.",
+                 kTool};
+    std::string file;
+    std::string sounds;
+    std::string trace;
+    std::string events;
+    std::string plugins;
+    int scale = 1;
+    uint32_t rate = 0;
+    size_t chunk = 0;
+    bool headless = false;
+    uint32_t untilMilliseconds = 0;
+    app.add_option("FILE", file, "the .qvn file ('-' reads standard input)")->required();
+    app.add_option("--scale", scale, "enlarge every pixel N times")->check(CLI::Range(1, 16));
+    app.add_option("--rate", rate, "deliver the file at this many bytes per second, as a modem");
+    app.add_option("--chunk", chunk, "deliver the file in pieces of this many bytes");
+    app.add_option("--sounds", sounds, "folder of the numbered sound files (default NAME_WAV)");
+    app.add_option("--trace", trace, "write what happens as JSON Lines to this file");
+    app.add_flag("--headless", headless, "no window: the virtual clock and scripted input");
+    app.add_option("--events", events, "with --headless: the input script");
+    app.add_option("--until-ms", untilMilliseconds, "with --headless: stop at this time");
+    app.add_option("--plugins", plugins, "folder holding the plug-in module");
+    app.set_version_flag("--version", std::string(kTool) + " " QVN_VERSION);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = app.exit(e);
+        return e.get_exit_code() == 0 ? code : qvn::frontend::kExitUsage;
+    }
+    if (!events.empty() && !headless) {
+        std::cerr << kTool << ": --events goes with --headless\n";
+        return qvn::frontend::kExitUsage;
+    }
+
+    std::string reason;
+    auto bytes = qvn::frontend::ReadAnimation(file, &reason);
+    if (!bytes) {
+        return qvn::frontend::Fail(kTool, file, reason);
+    }
+    std::vector<qvn::host::InputEvent> script;
+    if (!events.empty()) {
+        std::ifstream in(events);
+        if (!in) {
+            return qvn::frontend::Fail(kTool, events, "cannot be opened");
+        }
+        std::string text{std::istreambuf_iterator<char>(in), {}};
+        qvn::host::InputScript parsed = qvn::host::ParseInputScript(text);
+        if (parsed.error) {
+            return qvn::frontend::Fail(kTool, events,
+                                       "line " + std::to_string(parsed.error->line) + ": " +
+                                           parsed.error->message);
+        }
+        script = parsed.events;
+    }
+
+    qvn::host::HostConfig config;
+    config.soundFolder = qvn::frontend::SoundFolderFor(file, sounds);
+    if (config.soundFolder.empty()) {
+        std::cerr << kTool << ": " << file << ": no sound folder; frames with sounds play silently\n";
+    }
+    std::ofstream traceFile;
+    if (!trace.empty()) {
+        traceFile.open(trace, std::ios::trunc);
+        if (!traceFile) {
+            return qvn::frontend::Fail(kTool, trace, "cannot be written");
+        }
+        config.trace = &traceFile;
+    }
+    // A fatal report ends the player after its box, with a failure status.
+    config.fatalStop = qvn::host::FatalStop::EndProcess;
+
+    win::RealClock realClock;
+    std::unique_ptr<win::SdlDisplay> display;
+    std::unique_ptr<win::audio::SdlAudioDevice> speaker;
+    SdlPresenter presenter;
+    if (!headless) {
+        display = win::SdlDisplay::Open(scale, &reason);
+        if (!display) {
+            return qvn::frontend::Fail(kTool, file, "no display to play on (" + reason +
+                                                        "); try --headless or qvnexport");
+        }
+        config.clock = &realClock;
+        config.display = display.get();
+        config.presenter = &presenter;
+        speaker = std::make_unique<win::audio::SdlAudioDevice>(win::audio::SdlAudioSettings{});
+        if (speaker->IsOpen()) {
+            config.audio = speaker.get();
+        } else {
+            std::cerr << kTool << ": no sound output (" << speaker->ErrorText()
+                      << "); playing silently\n";
+        }
+    }
+
+    qvn::host::PluginModule module = qvn::frontend::FindPlugin(plugins, &reason);
+    if (!module.IsValid()) {
+        return qvn::frontend::Fail(kTool, file, reason);
+    }
+    std::unique_ptr<qvn::host::Browser> browser =
+        qvn::host::Browser::Start(config, std::move(module), &reason);
+    if (!browser) {
+        return qvn::frontend::Fail(kTool, file, reason);
+    }
+    qvn::host::DeliveryPlan plan;
+    if (rate > 0) {
+        plan = qvn::host::DeliveryPlan::Paced(rate, chunk > 0 ? chunk : 512);
+    } else if (chunk > 0) {
+        plan = qvn::host::DeliveryPlan::InChunks(chunk);
+    }
+    qvn::host::PageOptions page;
+    page.title = file == "-" ? std::string("qvn") : std::filesystem::path(file).filename().string();
+    browser->OpenPage(page);
+    browser->Play(std::move(*bytes), plan);
+    if (!script.empty()) {
+        browser->ScheduleInput(script);
+    }
+
+    qvn::host::RunEnd end;
+    if (headless) {
+        end = untilMilliseconds ? browser->RunFor(untilMilliseconds)
+                                : browser->RunUntilIdle(10 * 60 * 1000);
+    } else {
+        // Until the user closes the window.
+        do {
+            end = browser->RunFor(60 * 1000);
+        } while (end == qvn::host::RunEnd::Deadline || end == qvn::host::RunEnd::Idle);
+    }
+    bool failed = end == qvn::host::RunEnd::Terminated;
+    browser.reset();
+    return failed ? qvn::frontend::kExitBadInput : 0;
+}
