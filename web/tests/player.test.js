@@ -128,6 +128,21 @@ describe("the page side", () => {
         assert.deepEqual(untouched, ["embed", "object", 1]);
         await page.close();
     });
+
+    test("takes sounds from the element, else the page, else NAME_WAV beside the file", async () => {
+        const soundsOf = (page) => page.evaluate(() => Object.fromEntries(
+            [...document.querySelectorAll(".qvn-player")].map((box) => [box.id, box.qvnPlayer.soundsUrl.href])));
+        const page = await open("/pages/sounds.html");
+        await page.waitForSelector("#own canvas");
+        assert.deepEqual(await soundsOf(page), {
+            page: `${server.origin}/page-sounds/`,
+            own: `${server.origin}/pages/elsewhere/sounds/`,
+        });
+        await page.goto(`${server.origin}/pages/default-sounds.html`);
+        await page.waitForSelector("#beside canvas");
+        assert.deepEqual(await soundsOf(page), { beside: `${server.origin}/anims/Intro_WAV/` });
+        await page.close();
+    });
 });
 
 describe("the player", { skip: awaitingPlayer }, () => {
