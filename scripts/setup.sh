@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs. Idempotent: packages already present
-# are left alone. Uses sudo only when not running as root.
+# are left alone. Uses sudo only when not running as root. With --web it adds what the web
+# player needs: emscripten, Chromium for its tests, and Debian's source lines, from which
+# its C libraries are built (scripts/build-wasm-deps.sh).
 set -euo pipefail
+web=0
+if [ "${1:-}" = "--web" ]; then
+    web=1
+fi
 
 packages=(
     build-essential cmake ninja-build pkg-config python3
@@ -12,6 +18,28 @@ packages=(
     nlohmann-json3-dev libcli11-dev
     xvfb xauth
 )
+if [ "$web" -eq 1 ]; then
+    packages+=(emscripten chromium dpkg-dev xz-utils)
+fi
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo_cmd=(sudo)
+fi
+
+# Source lines for the suites the machine already installs from, so that apt-get source
+# finds the same versions; written once.
+need_update=0
+if [ "$web" -eq 1 ] && ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+            "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/qvn-deb-src.sources >/dev/null
+    elif [ -f /etc/apt/sources.list ]; then
+        grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
+            "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/qvn-deb-src.list >/dev/null
+    fi
+    need_update=1
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,13 +49,12 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+    if [ "$need_update" -eq 1 ]; then
+        "${sudo_cmd[@]}" apt-get update -qq
+    fi
     exit 0
 fi
 
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then
-    sudo_cmd=(sudo)
-fi
 echo "setup: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq

@@ -1,6 +1,10 @@
 #include "platform/gdi/font_library.h"
 
+#include "platform/gdi/font_face_list.h"
+
+#if !defined(__EMSCRIPTEN__)
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -11,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -148,6 +153,14 @@ FontCatalogue::FontCatalogue(std::vector<InstalledFace> installed) : faces(std::
 }
 
 const FontCatalogue& FontCatalogue::Installed() {
+#if defined(__EMSCRIPTEN__)
+    // The web player's fonts lie on its web server, listed in a face list beside them.
+    static const FontCatalogue catalogue = [] {
+        std::ifstream list(std::string(kWebFontFolder) + "/faces.txt");
+        return FontCatalogue(ReadFaceList(list, kWebFontFolder));
+    }();
+    return catalogue;
+#else
     static const FontCatalogue catalogue = [] {
         FontCatalogue gathered;
         std::shared_ptr<FreeTypeLibrary> library = FreeTypeLibrary::Shared();
@@ -159,6 +172,7 @@ const FontCatalogue& FontCatalogue::Installed() {
         return gathered;
     }();
     return catalogue;
+#endif
 }
 
 std::vector<const InstalledFace*> FontCatalogue::FacesNamed(std::string_view name) const {
@@ -219,6 +233,7 @@ void FontCatalogue::AddWindowsFolder(const std::string& folder, FreeTypeLibrary&
 }
 
 void FontCatalogue::AddFontconfigFaces() {
+#if !defined(__EMSCRIPTEN__)
     // A configuration of its own, released when done, so that listing the faces leaves
     // no fontconfig state behind.
     FcConfig* config = FcInitLoadConfigAndFonts();
@@ -284,6 +299,7 @@ void FontCatalogue::AddFontconfigFaces() {
         FcPatternDestroy(pattern);
     }
     FcConfigDestroy(config);
+#endif
 }
 
 void FontCatalogue::Sort() {

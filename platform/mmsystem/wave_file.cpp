@@ -1,6 +1,10 @@
 #include "platform/mmsystem/wave_file.h"
 
+#include "platform/mmsystem/wave_decoder.h"
+
+#if !QVN_WAVE_DECODER_OWN
 #include <SDL.h>
+#endif
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -9,6 +13,12 @@
 #include <vector>
 
 namespace win::mci {
+
+#if QVN_WAVE_DECODER_OWN
+DecodedWave DecodeWave(std::span<const uint8_t> bytes, std::string source) {
+    return DecodeRiffWave(bytes, std::move(source));
+}
+#else
 namespace {
 
 // Holds what SDL_LoadWAV_RW allocated until it has been copied out.
@@ -100,6 +110,7 @@ DecodedWave DecodeWave(std::span<const uint8_t> bytes, std::string source) {
     wave->samples = std::move(samples);
     return {std::move(wave), WaveError::None};
 }
+#endif
 
 DecodedWave LoadWaveFile(const std::filesystem::path& hostPath) {
     std::error_code error;

@@ -1,0 +1,24 @@
+// Debian's Chromium, headless, driven by playwright-core; never a downloaded browser.
+import { execFileSync } from "node:child_process";
+import { chromium } from "playwright-core";
+
+export function findChromium() {
+    if (process.env.QVN_CHROMIUM) return process.env.QVN_CHROMIUM;
+    for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
+        try {
+            return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
+        } catch {
+            // not on PATH
+        }
+    }
+    throw new Error("no Chromium on PATH: install Debian's chromium or set QVN_CHROMIUM");
+}
+
+export function launch() {
+    return chromium.launch({
+        executablePath: findChromium(),
+        headless: true,
+        args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+            "--disable-component-update", "--disable-sync"],
+    });
+}

@@ -1,0 +1,219 @@
+// The web player in Debian's Chromium: the page side replaces old embeddings, and the
+// player shows what the native build shows, pauses on a click, starts before a slow file
+// has arrived, and plays two animations on one page.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { PNG } from "pngjs";
+import { launch } from "./browser.js";
+import { startServer } from "./server.js";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const site = resolve(process.env.QVN_WEB_SITE ?? join(here, "../../build/wasm/web/site"));
+const nativeBuild = resolve(process.env.QVN_NATIVE_BUILD ?? join(here, "../../build/default"));
+const frameTool = join(nativeBuild, "tools/webframe/qvnwebframe");
+const exporter = join(nativeBuild, "apps/qvnexport/qvnexport");
+const playerBuilt = existsSync(join(site, "qvn-player.wasm"));
+const awaitingPlayer = playerBuilt ? false : "the player module is not built (it needs host/)";
+
+let server;
+let browser;
+
+before(async () => {
+    assert.ok(existsSync(join(site, "qvn.js")), `no site at ${site}: build the wasm preset first`);
+    server = await startServer({ site, pages: join(here, "pages") });
+    browser = await launch();
+});
+
+after(async () => {
+    await browser?.close();
+    await server?.close();
+});
+
+async function open(path) {
+    const page = await browser.newPage();
+    page.on("pageerror", (error) => console.error(`page error: ${error.message}`));
+    await page.goto(server.origin + path);
+    return page;
+}
+
+// The player's canvas as RGBA bytes.
+function canvasPixels(page, id) {
+    return page.evaluate((id) => {
+        const canvas = document.getElementById(id).querySelector("canvas");
+        const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+        return { width: canvas.width, height: canvas.height, data: Array.from(data) };
+    }, id);
+}
+
+async function canvasDigest(page, id) {
+    const { data } = await canvasPixels(page, id);
+    let hash = 2166136261;
+    for (const byte of data) hash = Math.imul(hash ^ byte, 16777619) >>> 0;
+    return hash;
+}
+
+function waitForFirstFrame(page, id, timeout = 10000) {
+    return page.waitForFunction((id) => document.getElementById(id)?.qvnPlayer?.stats.firstFrameAt > 0,
+        id, { timeout });
+}
+
+// Digests of the canvas taken every interval milliseconds.
+async function digestsOver(page, id, count, interval) {
+    const digests = [];
+    for (let i = 0; i < count; ++i) {
+        digests.push(await canvasDigest(page, id));
+        await page.waitForTimeout(interval);
+    }
+    return digests;
+}
+
+// The canvas of the virtual-clock page after it has run that long.
+async function shownAt(at) {
+    const page = await open("/pages/virtual.html");
+    await page.waitForFunction(() => document.getElementById("movie")?.qvnPlayer?.stats.complete,
+        null, { timeout: 10000 });
+    await page.evaluate((at) => document.getElementById("movie").qvnPlayer.runFor(at), at);
+    const shown = await canvasPixels(page, "movie");
+    await page.close();
+    return shown;
+}
+
+// Counts the pixels whose colour differs; expected has channels bytes a pixel.
+function compare(shown, expected, channels, what) {
+    assert.equal(shown.width, expected.width, `${what}: width`);
+    assert.equal(shown.height, expected.height, `${what}: height`);
+    let differing = 0;
+    let first = null;
+    for (let i = 0; i < expected.width * expected.height; ++i) {
+        for (let c = 0; c < 3; ++c) {
+            if (shown.data[i * 4 + c] !== expected.data[i * channels + c]) {
+                differing += 1;
+                first ??= { x: i % expected.width, y: Math.floor(i / expected.width) };
+                break;
+            }
+        }
+    }
+    assert.equal(differing, 0, `${what}: ${differing} pixels differ, the first at ${JSON.stringify(first)}`);
+}
+
+function readPpm(file) {
+    const bytes = readFileSync(file);
+    const header = bytes.subarray(0, 64).toString("latin1").match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
+    assert.ok(header, "not a binary PPM");
+    return { width: Number(header[1]), height: Number(header[2]), data: bytes.subarray(header[0].length) };
+}
+
+describe("the page side", () => {
+    test("replaces every old way of embedding, and embeddings added later, at their sizes", async () => {
+        const page = await open("/pages/forms.html");
+        await page.waitForSelector("#late canvas", { timeout: 5000 });
+        const found = await page.evaluate(() => [...document.querySelectorAll(".qvn-player")].map((box) => ({
+            id: box.id, width: box.querySelector("canvas").width, height: box.querySelector("canvas").height,
+        })));
+        assert.deepEqual(found, [
+            { id: "typed", width: 100, height: 60 },
+            { id: "named", width: 110, height: 61 },
+            { id: "data", width: 120, height: 62 },
+            { id: "param", width: 130, height: 63 },
+            { id: "nested", width: 140, height: 64 },
+            { id: "late", width: 150, height: 65 },
+        ]);
+        const untouched = await page.evaluate(() => [document.querySelector("embed#other")?.localName,
+            document.querySelector("object#image")?.localName, document.querySelectorAll("embed").length]);
+        assert.deepEqual(untouched, ["embed", "object", 1]);
+        await page.close();
+    });
+
+    test("takes sounds from the element, else the page, else NAME_WAV beside the file", async () => {
+        const soundsOf = (page) => page.evaluate(() => Object.fromEntries(
+            [...document.querySelectorAll(".qvn-player")].map((box) => [box.id, box.qvnPlayer.soundsUrl.href])));
+        const page = await open("/pages/sounds.html");
+        await page.waitForSelector("#own canvas");
+        assert.deepEqual(await soundsOf(page), {
+            page: `${server.origin}/page-sounds/`,
+            own: `${server.origin}/pages/elsewhere/sounds/`,
+        });
+        await page.goto(`${server.origin}/pages/default-sounds.html`);
+        await page.waitForSelector("#beside canvas");
+        assert.deepEqual(await soundsOf(page), { beside: `${server.origin}/anims/Intro_WAV/` });
+        await page.close();
+    });
+});
+
+describe("the player", { skip: awaitingPlayer }, () => {
+    test("shows the pixels of the native build's session at the same time", async () => {
+        assert.ok(existsSync(frameTool), `no ${frameTool}: build the default preset`);
+        const scratch = mkdtempSync(join(tmpdir(), "qvn-web-"));
+        for (const at of [0, 250, 1230, 4000]) {
+            const shown = await shownAt(at);
+            const ppm = join(scratch, `frame-${at}.ppm`);
+            execFileSync(frameTool, [join(site, "demo.qvn"), "320", "200", String(at), ppm]);
+            compare(shown, readPpm(ppm), 3, `at ${at} ms`);
+        }
+    });
+
+    test("shows the exporter's frames at the times it shows them", { skip: !existsSync(exporter) && "no qvnexport" }, async () => {
+        const folder = mkdtempSync(join(tmpdir(), "qvn-export-"));
+        execFileSync(exporter, [join(site, "demo.qvn"), "-o", folder, "--loops", "1"]);
+        const frames = JSON.parse(readFileSync(join(folder, "frames.json"), "utf8"));
+        assert.ok(frames.length > 3, "the exporter showed almost nothing");
+        const picked = [frames[0], frames[Math.floor(frames.length / 2)], frames[frames.length - 1]];
+        for (const frame of picked) {
+            const name = String(frame.shown).padStart(5, "0");
+            const png = PNG.sync.read(readFileSync(join(folder, `${name}.png`)));
+            const shown = await shownAt(frame.t);
+            compare(shown, { width: png.width, height: png.height, data: png.data }, 4,
+                `frame ${frame.frame} at ${frame.t} ms`);
+        }
+    });
+
+    test("a click pauses the animation and another carries it on", async () => {
+        const page = await open("/index.html");
+        await waitForFirstFrame(page, "movie-0");
+        await page.waitForTimeout(300);
+        const playing = await digestsOver(page, "movie-0", 6, 120);
+        assert.ok(new Set(playing).size > 2, "the animation does not play");
+        await page.click("#movie-0 canvas", { position: { x: 160, y: 100 } });
+        await page.waitForTimeout(150);
+        const paused = await digestsOver(page, "movie-0", 6, 120);
+        assert.equal(new Set(paused).size, 1, "the animation went on after the click");
+        await page.click("#movie-0 canvas", { position: { x: 160, y: 100 } });
+        await page.waitForTimeout(150);
+        const resumed = await digestsOver(page, "movie-0", 6, 120);
+        assert.ok(new Set(resumed).size > 2, "the animation did not carry on after the second click");
+        await page.close();
+    });
+
+    test("a slowly served file starts playing before it has arrived", async () => {
+        const page = await open("/pages/slow.html");
+        await waitForFirstFrame(page, "movie", 15000);
+        const stats = await page.evaluate(() => document.getElementById("movie").qvnPlayer.stats);
+        assert.equal(stats.complete, false, "the first frame came only after the whole file");
+        assert.equal(server.slowFinished.has("/slow/demo.qvn"), false, "the server had sent the whole file");
+        const whileArriving = await digestsOver(page, "movie", 6, 150);
+        const still = await page.evaluate(() => document.getElementById("movie").qvnPlayer.stats.complete);
+        assert.equal(still, false);
+        assert.ok(new Set(whileArriving).size > 1, "nothing moved while the file arrived");
+        const firstFrame = stats.firstFrameAt - stats.firstChunkAt;
+        console.log(`first frame on screen ${firstFrame.toFixed(1)} ms after the first block arrived`);
+        assert.ok(firstFrame <= 300, `the first frame took ${firstFrame.toFixed(1)} ms`);
+        await page.close();
+    });
+
+    test("a page with two embeddings plays both", async () => {
+        const page = await open("/pages/two.html");
+        await waitForFirstFrame(page, "first");
+        await waitForFirstFrame(page, "second");
+        await page.waitForTimeout(300);
+        const first = await digestsOver(page, "first", 6, 120);
+        const second = await digestsOver(page, "second", 6, 120);
+        assert.ok(new Set(first).size > 2, "the first animation does not play");
+        assert.ok(new Set(second).size > 2, "the second animation does not play");
+        await page.close();
+    });
+});
