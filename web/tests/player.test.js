@@ -152,7 +152,8 @@ describe("the player", { skip: awaitingPlayer }, () => {
         for (const at of [0, 250, 1230, 4000]) {
             const shown = await shownAt(at);
             const ppm = join(scratch, `frame-${at}.ppm`);
-            execFileSync(frameTool, [join(site, "demo.qvn"), "320", "200", String(at), ppm]);
+            execFileSync(frameTool, [join(site, "demo.qvn"), "320", "200", String(at), ppm,
+                join(site, "demo_WAV")]);
             compare(shown, readPpm(ppm), 3, `at ${at} ms`);
         }
     });
@@ -202,6 +203,29 @@ describe("the player", { skip: awaitingPlayer }, () => {
         const firstFrame = stats.firstFrameAt - stats.firstChunkAt;
         console.log(`first frame on screen ${firstFrame.toFixed(1)} ms after the first block arrived`);
         assert.ok(firstFrame <= 300, `the first frame took ${firstFrame.toFixed(1)} ms`);
+        await page.close();
+    });
+
+    test("message boxes are dialogs of the page, one after another, and the player waits for them", async () => {
+        const page = await open("/pages/boxes.html");
+        const dialog = "#movie .qvn-dialog";
+        await page.waitForSelector(dialog, { timeout: 10000 });
+        const first = await page.evaluate((selector) => ({
+            caption: document.querySelector(`${selector} .qvn-caption`).textContent,
+            text: document.querySelector(`${selector} .qvn-text`).textContent,
+            count: document.querySelectorAll(selector).length,
+        }), dialog);
+        assert.equal(first.caption, "NPQVN16");
+        assert.match(first.text, /^open C:\\NETSCAPE\\PLUGINS\\QVN_WAV\\1\.WAV type waveaudio alias mci0:\n\S/);
+        assert.equal(first.count, 1, "boxes are shown one at a time");
+        const waiting = await digestsOver(page, "movie", 5, 120);
+        assert.equal(new Set(waiting).size, 1, "the animation went on behind the box");
+        await page.click(`${dialog} button`);
+        const second = await page.textContent(`${dialog} .qvn-text`);
+        assert.match(second, /^play mci0 notify:\n\S/);
+        await page.click(`${dialog} button`);
+        const after = await digestsOver(page, "movie", 5, 120);
+        assert.ok(new Set(after).size > 1, "the animation did not carry on once the boxes were answered");
         await page.close();
     });
 
