@@ -183,6 +183,7 @@ const sound = {
     context: null,
     voices: new Set(),
     listening: false,
+    heard: 0,
 
     ensureContext() {
         if (!this.context) {
@@ -232,6 +233,7 @@ const sound = {
         source.onended = () => this.voices.delete(voice);
         source.start(0, Math.max(0, elapsed));
         voice.source = source;
+        this.heard += 1;
     },
 
     play(samples, channels, rate) {
@@ -761,6 +763,12 @@ export function start(root = document) {
     }).observe(document.documentElement, {
         childList: true, subtree: true, attributes: true, attributeFilter: ["src", "data", "type", "value"],
     });
+}
+
+// Whether the page may make sound yet ("running" once the user has touched the page), and
+// how many sounds have been made audible so far.
+export function soundState() {
+    return { state: sound.context ? sound.context.state : "none", heard: sound.heard };
 }
 
 // The players on the page, in document order.

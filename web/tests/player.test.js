@@ -229,6 +229,21 @@ describe("the player", { skip: awaitingPlayer }, () => {
         await page.close();
     });
 
+    test("sound starts once the user has touched the page", async () => {
+        const page = await open("/index.html");
+        const state = () => page.evaluate(async () => (await import("/qvn.js")).soundState());
+        await waitForFirstFrame(page, "movie-0");
+        assert.equal((await state()).heard, 0, "a sound was heard before any gesture");
+        await page.click("h1");
+        await page.waitForFunction(async () => (await import("/qvn.js")).soundState().state === "running",
+            null, { timeout: 5000 });
+        // Sound 2 plays from frame 6 for 0.6 seconds: heard from where it is by now, or
+        // at the latest when the loop comes round to sound 1.
+        await page.waitForFunction(async () => (await import("/qvn.js")).soundState().heard > 0,
+            null, { timeout: 10000 });
+        await page.close();
+    });
+
     test("a page with two embeddings plays both", async () => {
         const page = await open("/pages/two.html");
         await waitForFirstFrame(page, "first");
