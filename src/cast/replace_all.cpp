@@ -7,7 +7,10 @@ bool ReplaceAll(char* buffer, size_t capacity, std::string_view search,
     if (!buffer || capacity == 0) {
         return false;
     }
-    size_t length = strnlen(buffer, capacity);
+    size_t length = 0;
+    while (length < capacity && buffer[length] != '\0') {
+        ++length;
+    }
     if (length == capacity) {
         return false;
     }

@@ -19,7 +19,10 @@ TextCast::TextCast(CastKind kind, const CastFields& fields, uint16_t textColour,
     font = CreateCastFont(faceName, mappedSize, style & StyleBold, style & StyleItalic,
                           style & StyleUnderline);
 
-    size_t length = source ? strnlen(source, MaximumTextLength) : 0;
+    size_t length = 0;
+    while (source && length < MaximumTextLength && source[length] != '\0') {
+        ++length;
+    }
     // Room for every character doubled and the terminating zero, so the expansion of any
     // text of only carriage returns fits.
     size_t capacity = 2 * length + 1;

@@ -6,6 +6,7 @@
 #include "src/cast/polygon_cast.h"
 #include "src/cast/rect_cast.h"
 #include "src/cast/round_rect_cast.h"
+#include "src/cast/text_cast.h"
 #include "tests/src/cast/cast_canvas.h"
 #include "tests/src/cast/cast_fields_builder.h"
 #include "tests/src/cast/colour_indices.h"
@@ -41,7 +42,7 @@ std::unique_ptr<CastObject> FilledRect(win::RECT bounds, uint32_t fillColour) {
         CastKind::Rect, Fields(bounds, 255, 0, Black, Black, 12, fillColour, fillColour));
 }
 
-// One object of every shape kind, in both branches where a kind has two, within 64 x 48.
+// One object of every kind, in both branches where a kind has two, within 64 x 48.
 ObjectList EveryKind() {
     ObjectList o;
     o.push_back(std::make_unique<RectCast>(
@@ -62,6 +63,9 @@ ObjectList EveryKind() {
         CastKind::Line, Fields({2, 46, 62, 26}, 12, 1, Grey, Red, 255, Red, Red)));
     o.push_back(std::make_unique<ArcCast>(
         CastKind::Arc, Fields({30, 24, 62, 46}, 0, 1, Red, Crimson, 255, Red, Red), 90, 180));
+    o.push_back(std::make_unique<TextCast>(
+        CastKind::Text, Fields({6, 24, 58, 44}, 22, 1, Blue, White, 255, Red, PaleYellow), Black,
+        TextCast::StyleBold, 10, 1, "Heltvetica", "Text\rcast"));
     return o;
 }
 
@@ -256,8 +260,8 @@ TEST(CastMember, SelectsItsPaletteIntoTheMap) {
 }
 
 TEST(CastMember, WithoutAMapDrawsNothing) {
-    size_t before = win::gdi::LiveGdiObjectCount();
     CastMember member = MakeMember(64, 48, EveryKind(), nullptr);
+    size_t before = win::gdi::LiveGdiObjectCount();
     member.DrawAt(3, 4);
     member.Draw();
     EXPECT_EQ(win::gdi::LiveGdiObjectCount(), before);
