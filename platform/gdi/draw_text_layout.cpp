@@ -3,6 +3,7 @@
 #include "platform/gdi/gdi.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 
@@ -16,18 +17,25 @@ int ClampToInt(int64_t value) {
     return static_cast<int>(std::clamp<int64_t>(value, INT_MIN / 2, INT_MAX / 2));
 }
 
-// Widths along a line, tabs expanded from the line's start.
+// Widths along a line, tabs expanded from the line's start. Each character's width is
+// asked for once.
 class LineMeasure {
 public:
     LineMeasure(UINT format, int tabWidth, const CharWidthFunction& charWidth)
         : expandTabs((format & DT_EXPANDTABS) != 0 && tabWidth > 0), tabWidth(tabWidth),
-          charWidth(charWidth) {}
+          charWidth(charWidth) {
+        widths.fill(-1);
+    }
 
     int64_t Advance(int64_t position, unsigned char character) const {
         if (expandTabs && character == '\t') {
             return (position / tabWidth + 1) * tabWidth;
         }
-        return position + std::max(0, charWidth(character));
+        int& width = widths[character];
+        if (width < 0) {
+            width = std::max(0, charWidth(character));
+        }
+        return position + width;
     }
 
     bool ExpandsTabs() const { return expandTabs; }
@@ -44,6 +52,7 @@ private:
     bool expandTabs;
     int tabWidth;
     const CharWidthFunction& charWidth;
+    mutable std::array<int, 256> widths;
 };
 
 bool IsLineEnd(char character) {
@@ -231,7 +240,9 @@ bool MayBreakBefore(std::string_view text, size_t index) {
         return after != C::Alphabetic && after != C::Numeric && after != C::Open &&
                after != C::Prefix && after != C::Postfix;
     case C::InfixSeparator:
-        return after != C::Alphabetic;
+        return after != C::Alphabetic && after != C::Numeric;
+    case C::Solidus:
+        return after != C::Numeric;
     case C::ClosePunctuation:
         return after != C::Alphabetic && after != C::Numeric;
     default:

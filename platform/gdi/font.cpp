@@ -44,6 +44,37 @@ private:
     mutable std::shared_ptr<const RealizedFont> realized;
 };
 
+// Paints glyph runs in one colour. Glyph runs are short, a few pixels each, so on colour
+// targets each is written directly rather than as a block fill.
+class TextInk final : public SpanSink {
+public:
+    TextInk(const RasterTarget& target, COLORREF colour)
+        : target(target), pixel(target.PixelFor(colour)), blockPainter(target, colour) {}
+
+    void FillSpan(int y, int left, int right) override {
+        if (target.IsMono()) {
+            blockPainter.FillSpan(y, left, right);
+            return;
+        }
+        const RECT& clip = target.Clip();
+        if (y < clip.top || y >= clip.bottom) {
+            return;
+        }
+        left = std::max<int>(left, clip.left);
+        right = std::min<int>(right, clip.right);
+        if (left >= right) {
+            return;
+        }
+        uint32_t* row = target.ColourPixel(left, y);
+        std::fill(row, row + (right - left), pixel);
+    }
+
+private:
+    const RasterTarget& target;
+    const uint32_t pixel;
+    SolidPainter blockPainter;
+};
+
 // The device context and its selected font, or nulls.
 struct TextContext {
     DeviceContext* dc = nullptr;
@@ -158,7 +189,7 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int length) {
             background.FillSpan(row, left, right);
         }
     }
-    gdi::SolidPainter ink(target, context.dc->textColour);
+    gdi::TextInk ink(target, context.dc->textColour);
     gdi::PaintTextRun(*context.font, device.x, device.y, characters, target.Clip(), ink);
     return 1;
 }
@@ -200,7 +231,7 @@ int DrawText(HDC dc, const char* text, int length, RECT* rect, UINT format) {
     if (!target.IsDrawable()) {
         return laid.height;
     }
-    gdi::SolidPainter ink(target, context.dc->textColour);
+    gdi::TextInk ink(target, context.dc->textColour);
     gdi::SolidPainter background(target, context.dc->backgroundColour);
     gdi::DrawTextTarget where;
     where.windowOrigin = context.dc->windowOrigin;

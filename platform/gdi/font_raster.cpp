@@ -27,27 +27,18 @@ void PaintGlyph(const Glyph& glyph, int64_t penX, int64_t baseline, const RECT& 
                 SpanSink& sink) {
     const int64_t left = penX + glyph.left;
     const int64_t top = baseline - glyph.top;
-    if (glyph.width == 0 || left >= clip.right || left + glyph.width <= clip.left ||
+    if (glyph.runs.empty() || left >= clip.right || left + glyph.width <= clip.left ||
         top >= clip.bottom || top + glyph.height <= clip.top) {
         return;
     }
-    for (int row = 0; row < glyph.height; ++row) {
-        const int64_t y = top + row;
-        if (y < clip.top || y >= clip.bottom) {
-            continue;
-        }
-        int column = 0;
-        while (column < glyph.width) {
-            while (column < glyph.width && !glyph.Ink(column, row)) {
-                ++column;
-            }
-            const int runStart = column;
-            while (column < glyph.width && glyph.Ink(column, row)) {
-                ++column;
-            }
-            if (column > runStart) {
-                ClippedSpan(sink, clip, y, left + runStart, left + column);
-            }
+    const bool inside = left >= clip.left && left + glyph.width <= clip.right && top >= clip.top &&
+                        top + glyph.height <= clip.bottom;
+    for (const GlyphRun& run : glyph.runs) {
+        if (inside) {
+            sink.FillSpan(static_cast<int>(top + run.row), static_cast<int>(left + run.left),
+                          static_cast<int>(left + run.right));
+        } else {
+            ClippedSpan(sink, clip, top + run.row, left + run.left, left + run.right);
         }
     }
 }
@@ -76,6 +67,9 @@ void PaintTextRun(const RealizedFont& font, int x, int y, std::string_view text,
             PaintGlyph(font.GlyphFor(code), pen, baseline, clip, sink);
         }
         pen += font.PenAdvance(code);
+    }
+    if (!font.Description().lfUnderline && !font.Description().lfStrikeOut) {
+        return;
     }
     const int64_t end =
         static_cast<int64_t>(x) + font.TextWidth(text.data(), static_cast<int>(text.size()));

@@ -176,6 +176,27 @@ Glyph Shear(const Glyph& glyph) {
     return slanted;
 }
 
+// Glyph images are at most MaxPixelSize plus their simulations wide, so runs fit in 16 bits.
+void FindRuns(Glyph& glyph) {
+    glyph.runs.clear();
+    for (int y = 0; y < glyph.height; ++y) {
+        int x = 0;
+        while (x < glyph.width) {
+            while (x < glyph.width && !glyph.Ink(x, y)) {
+                ++x;
+            }
+            const int start = x;
+            while (x < glyph.width && glyph.Ink(x, y)) {
+                ++x;
+            }
+            if (x > start) {
+                glyph.runs.push_back(GlyphRun{static_cast<int16_t>(y), static_cast<int16_t>(start),
+                                              static_cast<int16_t>(x)});
+            }
+        }
+    }
+}
+
 using CacheKey = std::tuple<LONG, LONG, LONG, LONG, LONG, BYTE, BYTE, BYTE, BYTE, BYTE, BYTE, BYTE,
                             BYTE, std::string>;
 
@@ -434,23 +455,13 @@ unsigned RealizedFont::GlyphIndex(unsigned char character) const {
     return FT_Get_Char_Index(handle, UnicodeOfWindows1252(character));
 }
 
-int RealizedFont::Advance(unsigned char character) const {
-    int& advance = advances[character];
-    if (advance < 0) {
-        advance = LoadAdvance(character, false);
-    }
-    return advance;
-}
-
-int RealizedFont::PenAdvance(unsigned char character) const {
-    int& advance = penAdvances[character];
-    if (advance < 0) {
-        advance = LoadAdvance(character, true);
-    }
-    return advance;
-}
-
 int RealizedFont::LoadAdvance(unsigned char character, bool forDrawing) const {
+    int& known = forDrawing ? penAdvances[character] : advances[character];
+    known = MeasureAdvance(character, forDrawing);
+    return known;
+}
+
+int RealizedFont::MeasureAdvance(unsigned char character, bool forDrawing) const {
     if (!face) {
         return metrics.tmAveCharWidth;
     }
@@ -479,6 +490,7 @@ const Glyph& RealizedFont::GlyphFor(unsigned char character) const {
     std::optional<Glyph>& glyph = glyphs[character];
     if (!glyph) {
         glyph = Rasterise(character);
+        FindRuns(*glyph);
     }
     return *glyph;
 }

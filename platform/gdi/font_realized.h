@@ -32,7 +32,15 @@ namespace win::gdi {
 
 constexpr int MaxPixelSize = 1024;
 
-// A bi-level glyph image placed relative to the pen position on the baseline.
+// A horizontal run of ink in a glyph image: row, first column, one past the last.
+struct GlyphRun {
+    int16_t row = 0;
+    int16_t left = 0;
+    int16_t right = 0;
+};
+
+// A bi-level glyph image placed relative to the pen position on the baseline, with its ink
+// also as runs, which is how it is painted.
 struct Glyph {
     int left = 0; // columns from the pen position to the first column of the image
     int top = 0;  // rows from the first row of the image down to the baseline
@@ -40,6 +48,7 @@ struct Glyph {
     int height = 0;
     int stride = 0; // bytes per row; bits most significant first
     std::vector<uint8_t> bits;
+    std::vector<GlyphRun> runs; // row by row, left to right
 
     bool Ink(int x, int y) const { return (bits[y * stride + x / 8] >> (7 - x % 8)) & 1; }
 };
@@ -72,12 +81,18 @@ public:
     // The width of a character as text is measured (GetTextExtentPoint, GetCharWidth,
     // DrawText's line breaks and alignment), in pixels: for outline faces the advance
     // hinted as for grey text, which keeps the face's design widths.
-    int Advance(unsigned char character) const;
+    int Advance(unsigned char character) const {
+        const int known = advances[character];
+        return known >= 0 ? known : LoadAdvance(character, false);
+    }
     // How far the pen moves past a drawn character: for outline faces the advance of the
     // glyph hinted for monochrome, which can differ from Advance by a pixel. Text is
     // measured and drawn this way on the platform whose pixels are the reference; the
     // underline and strike-out still run along the measured width.
-    int PenAdvance(unsigned char character) const;
+    int PenAdvance(unsigned char character) const {
+        const int known = penAdvances[character];
+        return known >= 0 ? known : LoadAdvance(character, true);
+    }
     // The sum of the advances: what GetTextExtentPoint reports as the width.
     int TextWidth(const char* text, int length) const;
     const Glyph& GlyphFor(unsigned char character) const;
@@ -92,6 +107,7 @@ private:
     void RealizeNothing();
     unsigned GlyphIndex(unsigned char character) const;
     int LoadAdvance(unsigned char character, bool forDrawing) const;
+    int MeasureAdvance(unsigned char character, bool forDrawing) const;
     Glyph Rasterise(unsigned char character) const;
 
     LOGFONT description;
