@@ -517,6 +517,10 @@ NPError Instance::Destroy(AfterDestroy after) {
     if (destroyed) {
         return NPERR_NO_ERROR;
     }
+    // After a fatal stop the session destroys what is left when it ends.
+    if (browser.terminated) {
+        return NPERR_GENERIC_ERROR;
+    }
     if (stream && stream->state == StreamState::State::Open) {
         EndStream(NPRES_USER_BREAK);
     }
@@ -742,9 +746,26 @@ Browser::~Browser() {
         for (auto& instance : instances) {
             instance->Destroy();
         }
-    }
-    if (initialized && !terminated) {
-        CallPlugin([&] { module.EntryPoints().shutdown(); });
+        if (initialized) {
+            CallPlugin([&] { module.EntryPoints().shutdown(); });
+        }
+    } else {
+        // The plug-in stopped fatally, which ends only this session: its instances are
+        // destroyed all the same, so that what they hold is given back, and another fatal
+        // stop on the way is let pass.
+        for (auto& instance : instances) {
+            if (!instance->destroyed && instance->newResult == NPERR_NO_ERROR) {
+                instance->destroyed = true;
+                try {
+                    pluginFuncs.destroy(&instance->handle, nullptr);
+                } catch (const SessionTerminated&) {
+                }
+            }
+        }
+        try {
+            module.EntryPoints().shutdown();
+        } catch (const SessionTerminated&) {
+        }
     }
     if (wakeup) {
         win::RemoveMessageSource(wakeup.get());

@@ -118,7 +118,8 @@ public:
 
     // NPP_Destroy (ending an open stream first with NPRES_USER_BREAK), then the window is
     // destroyed, unless it is kept for the caller to look at; a kept window goes with its
-    // page.
+    // page. After the plug-in's fatal stop, nothing: the session destroys the instance
+    // when it ends.
     enum class AfterDestroy { DestroyWindow, KeepWindow };
     NPError Destroy(AfterDestroy after = AfterDestroy::DestroyWindow);
 
