@@ -88,6 +88,7 @@ public:
     RunEnd Pump();
 
     Trace& GetTrace() { return trace; }
+    const Trace& GetTrace() const { return trace; }
     const PlatformSetup& Platform() const { return platform; }
     win::DWORD Now() const;
     // Milliseconds since the session started: the trace's time.

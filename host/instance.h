@@ -31,14 +31,15 @@ struct WriteRecord {
 
 struct InstanceOptions {
     uint16_t mode = NP_EMBED;
-    // The child window's size; by default the animation's own (read from its stream, or
-    // 640 x 480 when it cannot be read) for NP_EMBED, and the page's client area for
-    // NP_FULL.
+    // The child window's size. By default 640 x 480 for NP_EMBED (Browser::Play takes the
+    // animation's own size from its stream), and the page's client area for NP_FULL on a
+    // page of a fixed size.
     std::optional<win::SIZE> size;
     // Where the window lies in the page; by default to the right of the page's last
     // instance, 10 pixels apart.
     std::optional<win::POINT> position;
-    // False: the instance is made without a window, until LendWindow.
+    // False: the window is made but not given to the plug-in (NPP_SetWindow) until
+    // LendWindow.
     bool lendWindow = true;
 };
 
