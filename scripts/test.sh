@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite, in the optimised build and under
-# AddressSanitizer + UndefinedBehaviorSanitizer.
+# AddressSanitizer + UndefinedBehaviorSanitizer, then a one-minute run of the stream fuzzer
+# (clang's libFuzzer, under the same sanitizers) over its committed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -9,3 +10,7 @@ for preset in default asan; do
     scripts/build.sh "$preset"
     ctest --preset "$preset" -j "$(nproc)"
 done
+echo "== fuzz run" >&2
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)" --target fuzz_animation
+ctest --preset fuzz

@@ -5,8 +5,8 @@
 #include "tests/src/player/stream_builder.h"
 #include "tests/src/player/table_dump.h"
 
-#include <gtest/gtest.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <string>
 
