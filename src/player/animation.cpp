@@ -361,6 +361,11 @@ int16_t Animation::RenderFrame(int16_t n, const win::RECT& destination) {
         }
         if (result) {
             CopyMapToWindow(*offscreenMap, &destination, WindowHandle());
+            // Tells a debugger that listens which frame reached which window.
+            char shown[40];
+            std::snprintf(shown, sizeof shown, "frame %d hwnd %04X\r\n", n,
+                          static_cast<unsigned>(WindowHandle().value));
+            win::OutputDebugString(shown);
         }
     }
     rendering = false;
