@@ -169,7 +169,8 @@ function mountRemoteFolder(FS, path, baseUrl) {
                 } finally {
                     creating = false;
                 }
-                return ownLookup(parent, name);
+                // The folder's own lookup knows only what its name table already holds.
+                return FS.lookupNode(parent, name);
             }
         },
     });
@@ -182,6 +183,7 @@ const sound = {
     context: null,
     voices: new Set(),
     listening: false,
+    heard: 0,
 
     ensureContext() {
         if (!this.context) {
@@ -231,6 +233,7 @@ const sound = {
         source.onended = () => this.voices.delete(voice);
         source.start(0, Math.max(0, elapsed));
         voice.source = source;
+        this.heard += 1;
     },
 
     play(samples, channels, rate) {
@@ -321,6 +324,8 @@ export class QvnPlayer {
         this.stopped = false;
         this.stopReason = null;
         this.dialogs = [];
+        this.held = [];
+        this.heldEnd = null;
         this.voices = new Map();
         this.cursorSerial = -1;
         this.stats = { openedAt: 0, firstChunkAt: 0, firstFrameAt: 0, bytesArrived: 0, complete: false };
@@ -407,7 +412,14 @@ export class QvnPlayer {
         }
     }
 
+    // While a message box is open the plug-in waits for its answer: the player's loop
+    // does not turn and the stream is held, as the original's box held its caller.
+    waiting() {
+        return this.dialogs.length > 0 && !this.virtualClock;
+    }
+
     pump() {
+        if (this.waiting()) return;
         if (this.call(() => this.module._qvn_pump()) === 0 && !this.stopped) {
             this.stop("ABNORMAL PROGRAM TERMINATION");
         }
@@ -434,10 +446,18 @@ export class QvnPlayer {
     // ----- the stream
 
     write(chunk) {
-        const m = this.module;
         if (this.stopped || !chunk.length) return;
         if (!this.stats.firstChunkAt) this.stats.firstChunkAt = performance.now();
         this.stats.bytesArrived += chunk.length;
+        if (this.waiting()) {
+            this.held.push(chunk);
+            return;
+        }
+        this.deliver(chunk);
+    }
+
+    deliver(chunk) {
+        const m = this.module;
         const pointer = m._malloc(chunk.length);
         m.HEAPU8.set(chunk, pointer);
         this.call(() => m._qvn_write(pointer, chunk.length));
@@ -447,6 +467,10 @@ export class QvnPlayer {
 
     endStream(reason) {
         this.stats.complete = reason === NPRES_DONE;
+        if (this.waiting()) {
+            this.heldEnd = reason;
+            return;
+        }
         this.call(() => this.module._qvn_end_stream(reason));
         this.pump();
     }
@@ -583,8 +607,23 @@ export class QvnPlayer {
         if (index < 0) return;
         this.dialogs.splice(index, 1);
         dialog.remove();
-        if (this.dialogs.length) this.openDialog(this.dialogs[0]);
-        else if (!this.stopped) this.canvas.focus({ preventScroll: true });
+        if (this.dialogs.length) {
+            this.openDialog(this.dialogs[0]);
+            return;
+        }
+        if (this.stopped) return;
+        this.canvas.focus({ preventScroll: true });
+        // What arrived while the box was open goes to the plug-in now, in order.
+        while (this.held.length && !this.waiting() && !this.stopped) {
+            this.deliver(this.held.shift());
+        }
+        if (this.waiting()) return;
+        if (this.heldEnd !== null) {
+            const reason = this.heldEnd;
+            this.heldEnd = null;
+            this.endStream(reason);
+        }
+        this.pump();
     }
 
     // The player stops for good: its last frame stays, with the reason below it.
@@ -724,6 +763,12 @@ export function start(root = document) {
     }).observe(document.documentElement, {
         childList: true, subtree: true, attributes: true, attributeFilter: ["src", "data", "type", "value"],
     });
+}
+
+// Whether the page may make sound yet ("running" once the user has touched the page), and
+// how many sounds have been made audible so far.
+export function soundState() {
+    return { state: sound.context ? sound.context.state : "none", heard: sound.heard };
 }
 
 // The players on the page, in document order.

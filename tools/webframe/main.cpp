@@ -1,8 +1,9 @@
-// qvnwebframe FILE WIDTH HEIGHT MILLISECONDS OUT.ppm
+// qvnwebframe FILE WIDTH HEIGHT MILLISECONDS OUT.ppm [SOUNDS]
 //
 // Plays the animation as the web player does on its virtual clock: a player of the given
 // size, the whole file written at time 0, then the clock run on; and writes the player's
-// pixels at that time as a binary PPM. Message boxes are printed on stderr and closed.
+// pixels at that time as a binary PPM. SOUNDS is the folder of the numbered sound files.
+// Message boxes are printed on stderr and closed; sounds play silently.
 #include "platform/user/message_box.h"
 #include "web/player/web_session.h"
 
@@ -25,8 +26,8 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::cerr << "usage: qvnwebframe FILE WIDTH HEIGHT MILLISECONDS OUT.ppm\n";
+    if (argc != 6 && argc != 7) {
+        std::cerr << "usage: qvnwebframe FILE WIDTH HEIGHT MILLISECONDS OUT.ppm [SOUNDS]\n";
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
     settings.width = std::atoi(argv[2]);
     settings.height = std::atoi(argv[3]);
     settings.clock = qvn::web::ClockKind::Virtual;
+    if (argc == 7) {
+        settings.soundFolder = argv[6];
+    }
     win::StderrPresenter presenter;
     SilentOutput audio;
     std::string error;

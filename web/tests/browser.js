@@ -19,6 +19,8 @@ export function launch() {
         executablePath: findChromium(),
         headless: true,
         args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-            "--disable-component-update", "--disable-sync"],
+            "--disable-component-update", "--disable-sync",
+            // As for a user: a page makes sound only once it has been touched.
+            "--autoplay-policy=user-gesture-required"],
     });
 }

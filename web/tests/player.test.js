@@ -152,7 +152,8 @@ describe("the player", { skip: awaitingPlayer }, () => {
         for (const at of [0, 250, 1230, 4000]) {
             const shown = await shownAt(at);
             const ppm = join(scratch, `frame-${at}.ppm`);
-            execFileSync(frameTool, [join(site, "demo.qvn"), "320", "200", String(at), ppm]);
+            execFileSync(frameTool, [join(site, "demo.qvn"), "320", "200", String(at), ppm,
+                join(site, "demo_WAV")]);
             compare(shown, readPpm(ppm), 3, `at ${at} ms`);
         }
     });
@@ -202,6 +203,44 @@ describe("the player", { skip: awaitingPlayer }, () => {
         const firstFrame = stats.firstFrameAt - stats.firstChunkAt;
         console.log(`first frame on screen ${firstFrame.toFixed(1)} ms after the first block arrived`);
         assert.ok(firstFrame <= 300, `the first frame took ${firstFrame.toFixed(1)} ms`);
+        await page.close();
+    });
+
+    test("message boxes are dialogs of the page, one after another, and the player waits for them", async () => {
+        const page = await open("/pages/boxes.html");
+        const dialog = "#movie .qvn-dialog";
+        await page.waitForSelector(dialog, { timeout: 10000 });
+        const first = await page.evaluate((selector) => ({
+            caption: document.querySelector(`${selector} .qvn-caption`).textContent,
+            text: document.querySelector(`${selector} .qvn-text`).textContent,
+            count: document.querySelectorAll(selector).length,
+        }), dialog);
+        assert.equal(first.caption, "NPQVN16");
+        assert.match(first.text, /^open C:\\NETSCAPE\\PLUGINS\\QVN_WAV\\1\.WAV type waveaudio alias mci0:\n\S/);
+        assert.equal(first.count, 1, "boxes are shown one at a time");
+        const waiting = await digestsOver(page, "movie", 5, 120);
+        assert.equal(new Set(waiting).size, 1, "the animation went on behind the box");
+        await page.click(`${dialog} button`);
+        const second = await page.textContent(`${dialog} .qvn-text`);
+        assert.match(second, /^play mci0 notify:\n\S/);
+        await page.click(`${dialog} button`);
+        const after = await digestsOver(page, "movie", 5, 120);
+        assert.ok(new Set(after).size > 1, "the animation did not carry on once the boxes were answered");
+        await page.close();
+    });
+
+    test("sound starts once the user has touched the page", async () => {
+        const page = await open("/index.html");
+        const state = () => page.evaluate(async () => (await import("/qvn.js")).soundState());
+        await waitForFirstFrame(page, "movie-0");
+        assert.equal((await state()).heard, 0, "a sound was heard before any gesture");
+        await page.click("h1");
+        await page.waitForFunction(async () => (await import("/qvn.js")).soundState().state === "running",
+            null, { timeout: 5000 });
+        // Sound 2 plays from frame 6 for 0.6 seconds: heard from where it is by now, or
+        // at the latest when the loop comes round to sound 1.
+        await page.waitForFunction(async () => (await import("/qvn.js")).soundState().heard > 0,
+            null, { timeout: 10000 });
         await page.close();
     });
 
