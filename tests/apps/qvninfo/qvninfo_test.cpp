@@ -1,82 +1,24 @@
 // Runs the built qvninfo on small stream files written by each test, and on the bundled
 // example.
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <gtest/gtest.h>
-#include <iterator>
+#include "tests/apps/tool_run.h"
+
 #include <nlohmann/json.hpp>
-#include <sstream>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace qvn::testing;
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
-
-std::vector<uint8_t> ReadBytes(const fs::path& path) {
-    std::string text = ReadText(path);
-    return {text.begin(), text.end()};
-}
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-class Qvninfo : public testing::Test {
+class Qvninfo : public ToolTest {
 protected:
-    void SetUp() override {
-        // One folder per test and process, so that runs of the suite from other build
-        // folders at the same time stay apart.
-        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        folder =
-            fs::path(testing::TempDir()) / ("qvninfo_" + name + "_" + std::to_string(getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     fs::path Write(const std::string& name, const std::vector<uint8_t>& bytes) {
         fs::path path = folder / name;
-        std::ofstream file(path, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        WriteBytes(path, bytes);
         return path;
     }
 
     ToolRun Tool(const std::vector<std::string>& arguments) {
-        std::string command = Quoted(QVNINFO_PROGRAM);
-        for (const std::string& argument : arguments) {
-            command += " " + Quoted(argument);
-        }
-        fs::path out = folder / "stdout.txt";
-        fs::path err = folder / "stderr.txt";
-        command += " >" + Quoted(out.string()) + " 2>" + Quoted(err.string());
-        int raw = std::system(command.c_str());
-        int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return {status, ReadText(out), ReadText(err)};
+        return Run(QVNINFO_PROGRAM, arguments);
     }
-
-    fs::path folder;
 };
 
 const std::vector<uint8_t> ShortHeader = {0x00, 0x40, 0x00, 0x30, 0x01,
