@@ -8,8 +8,10 @@
 #include "platform/mmsystem/wave_file.h"
 #include "tests/apps/tool_run.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <gif_lib.h>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -276,6 +278,21 @@ TEST_F(Qvnexport, FolderHoldsEveryFrameAsTheRealGdiDrawsIt) {
     EXPECT_FALSE(fs::exists(FramePng(folder / "frames", list.size() + 1)));
 }
 
+TEST_F(Qvnexport, FolderIsMadeWithItsParentsAndMayEndWithASlash) {
+    std::vector<Shown> list = ExportFolder(QVN_FIXTURE_MOVIE, "frames");
+    ASSERT_FALSE(list.empty());
+    for (const char* name : {"made/for/it", "frames.v2/"}) {
+        SCOPED_TRACE(name);
+        fs::path out = folder / name;
+        ToolRun run = Export({QVN_FIXTURE_MOVIE, "-o", out.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ReadText(out / "frames.json"), ReadText(folder / "frames" / "frames.json"));
+        for (size_t i = 1; i <= list.size(); ++i) {
+            EXPECT_EQ(ReadText(FramePng(out, i)), ReadText(FramePng(folder / "frames", i))) << i;
+        }
+    }
+}
+
 TEST_F(Qvnexport, GifReadsBackAsTheFramesWithTheirDisplayTimes) {
     std::vector<Shown> list = ExportFolder(QVN_FIXTURE_MOVIE, "frames");
     ASSERT_FALSE(list.empty());
@@ -307,6 +324,10 @@ TEST_F(Qvnexport, PngIsTheLastFrameAndScaleRepeatsEveryPixel) {
     std::optional<Image> single = LoadPng(png);
     ASSERT_TRUE(single);
     EXPECT_EQ(Mismatch(*single, *last), "");
+    fs::path piped = folder / "piped.png";
+    run = Run(QVNEXPORT_PROGRAM, {"-", "-o", piped.string()}, QVN_FIXTURE_MOVIE);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadText(piped), ReadText(png));
 
     Image doubled;
     doubled.width = last->width * 2;
@@ -499,7 +520,9 @@ TEST_F(Qvnexport, ProgressGoesToATerminalOnly) {
                           Quoted(shown.string()) + " >/dev/null";
     int terminal = -1;
     pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(child, 0);
+    if (child < 0) {
+        GTEST_SKIP() << "no pseudo-terminal to be had here: " << std::strerror(errno);
+    }
     if (child == 0) {
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -670,6 +693,14 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const fs::path& f) {
                         return Under(f, "missing/out.png") + ": No such file or directory";
                     }},
+        FailureCase{
+            "FramesAndASoundtrackIntoAMissingFolder",
+            [](const fs::path& f) {
+                return To(f, QVN_FIXTURE_MOVIE, "out/frames",
+                          {"--audio", Under(f, "missing/out.wav")});
+            },
+            1,
+            [](const fs::path& f) { return Under(f, "missing/out.wav") + ": cannot be created"; }},
         FailureCase{
             "SoundtrackIntoAMissingFolder",
             [](const fs::path& f) {
