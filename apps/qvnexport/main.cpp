@@ -72,10 +72,17 @@ int DelayCentiseconds(uint32_t from, uint32_t to) {
     return static_cast<int>(std::max(1LL, end - start));
 }
 
-// What a run has made, so that a run that cannot write all of its outputs leaves none.
+// What a run has made, so that a run that cannot write all of its outputs leaves none of
+// the files and folders it made. Files that were there before are left as they are.
 class MadeFiles {
 public:
-    void Add(const std::filesystem::path& path) { paths.push_back(path); }
+    // Called before the file is written: kept when it is not there yet.
+    void WillWrite(const std::filesystem::path& path) {
+        std::error_code ignored;
+        if (!std::filesystem::exists(path, ignored)) {
+            paths.push_back(path);
+        }
+    }
     // Makes the folder with the parents it lacks, and keeps each one it made.
     bool MakeFolder(const std::filesystem::path& folder, std::error_code* error) {
         std::vector<std::filesystem::path> missing;
@@ -124,10 +131,10 @@ bool WriteOutputs(const qvn::exporter::ExportResult& result, OutputKind kind,
     if (kind == OutputKind::Gif) {
         qvn::media::GifWriter gif;
         const auto& first = result.frames.front().image;
+        made.WillWrite(out);
         if (!gif.Open(out, first.width * scale, first.height * scale, &error)) {
             return fail(out);
         }
-        made.Add(out);
         for (size_t i = 0; i < result.frames.size(); ++i) {
             uint32_t until = i + 1 < result.frames.size()
                                  ? result.frames[i + 1].time
@@ -141,7 +148,7 @@ bool WriteOutputs(const qvn::exporter::ExportResult& result, OutputKind kind,
             return fail(out);
         }
     } else if (kind == OutputKind::Png) {
-        made.Add(out);
+        made.WillWrite(out);
         if (!qvn::media::WritePng(result.frames.back().image.Scaled(scale), out, &error)) {
             return fail(out);
         }
@@ -160,7 +167,7 @@ bool WriteOutputs(const qvn::exporter::ExportResult& result, OutputKind kind,
             char name[32];
             std::snprintf(name, sizeof name, "%05zu.png", i + 1);
             std::string path = (folder / name).string();
-            made.Add(path);
+            made.WillWrite(path);
             if (!qvn::media::WritePng(result.frames[i].image.Scaled(scale), path, &error)) {
                 return fail(path);
             }
@@ -169,7 +176,7 @@ bool WriteOutputs(const qvn::exporter::ExportResult& result, OutputKind kind,
                             {"t", result.frames[i].time}});
         }
         std::filesystem::path jsonPath = folder / "frames.json";
-        made.Add(jsonPath);
+        made.WillWrite(jsonPath);
         std::ofstream json(jsonPath, std::ios::trunc);
         json << list.dump(1) << "\n";
         json.close();
@@ -180,7 +187,7 @@ bool WriteOutputs(const qvn::exporter::ExportResult& result, OutputKind kind,
     }
     if (!audio.empty()) {
         auto samples = qvn::media::MixSoundtrack(result.sounds, result.startTick, result.endTime);
-        made.Add(audio);
+        made.WillWrite(audio);
         if (!qvn::media::WriteWave(audio, samples, qvn::media::kSoundtrackRate, &error)) {
             return fail(audio);
         }

@@ -574,6 +574,19 @@ TEST_F(Qvnexport, TruncatedDemoPlaysTheFramesThatArrived) {
     }
 }
 
+TEST_F(Qvnexport, AFailedRunRemovesWhatItMadeButNothingThatWasThere) {
+    fs::path kept = folder / "kept.png";
+    WriteBytes(kept, {'o', 'l', 'd'});
+    fs::path made = folder / "made.png";
+    for (const fs::path& out : {kept, made}) {
+        ToolRun run = Export({QVN_FIXTURE_MOVIE, "-o", out.string(), "--audio",
+                              (folder / "missing" / "track.wav").string()});
+        EXPECT_EQ(run.status, 1) << run.err;
+    }
+    EXPECT_TRUE(fs::exists(kept));
+    EXPECT_FALSE(fs::exists(made));
+}
+
 // Fails: what is given, the status, and the reason after "qvnexport: NAME: " (NAME being
 // the named file, or the output for a failure to write it). Usage errors give no file.
 struct FailureCase {
