@@ -78,6 +78,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(int scale, std::string* error) {
     return std::unique_ptr<SdlDisplay>(new SdlDisplay(std::clamp(scale, 1, 16)));
 }
 
+SdlDisplay::SdlDisplay(int scale) : scale(scale) {}
+
 SdlDisplay::~SdlDisplay() {
     windows.clear();
     if (cursor) {

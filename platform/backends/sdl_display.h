@@ -31,7 +31,7 @@ public:
     int Scale() const { return scale; }
 
 private:
-    explicit SdlDisplay(int scale) : scale(scale) {}
+    explicit SdlDisplay(int scale);
     struct Shown;
     void Handle(const SDL_Event& event);
     Shown* FindBySdlId(uint32_t id, HWND* window);

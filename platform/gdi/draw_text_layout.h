@@ -1,25 +1,28 @@
 // Where DrawText puts its lines: a pure function of the text, the rectangle, the format
 // and the widths of characters, with no font or device behind it.
 //
-// The rules, as Windows' DrawText follows them:
+// The rules, as the reference pixels of Windows' DrawText show them:
 // - Lines end at a carriage return, a line feed, or either pair of them (CR LF, LF CR),
 //   except with DT_SINGLELINE, which draws those characters like any other. A line end
 //   at the very end of the text starts no further line; an empty text has no lines.
-// - DT_WORDBREAK breaks a line that would pass the right edge: at the last space that
-//   still fits, which is dropped, or after the last hyphen that fits. Within a run of
+// - DT_WORDBREAK breaks a line that would pass the right edge at the last break
+//   opportunity that still fits: after a space (the one space before the break is
+//   dropped) or after a hyphen, slash, question or exclamation mark, before a plus or
+//   currency sign, and so on, after the Unicode line breaking rules (never inside a
+//   number, after an opening bracket, or next to a quotation mark). Within a run of
 //   spaces that reaches past the edge, the line keeps the spaces that fit, one more is
 //   dropped, and the rest begin the next line. A word wider than the line is not broken:
-//   it stands on a line of its own and passes the edge, to be clipped. A line broken
-//   for width does not take the line end that may follow it: that starts an empty line.
+//   it stands on a line of its own and passes the edge, to be clipped. A line broken for
+//   width does not take the line end that may follow it: that starts an empty line.
 // - Each line is as tall as the font's cell (tmHeight, no external leading) and lines
 //   follow one another from the top of the rectangle; DT_SINGLELINE with DT_VCENTER or
 //   DT_BOTTOM places its one line in the middle (top + height / 2 - cell / 2) or at the
 //   bottom. The height returned (and reported by DT_CALCRECT) reaches from the top of the
 //   rectangle to the bottom of the last line.
 // - DT_CENTER centres each line on the rectangle ((left + right - width) / 2, truncated
-//   toward zero),
-//   DT_RIGHT aligns it to the right edge, otherwise it starts at the left edge. A line
-//   keeps the spaces before its end, and they count for its alignment.
+//   toward zero), DT_RIGHT aligns it to the right edge, otherwise it starts at the left
+//   edge. A line keeps the spaces before its end, and they count for its alignment; the
+//   space a line broke at does not.
 // - Unless DT_NOCLIP or DT_CALCRECT is given, layout stops after the first line that
 //   ends below the bottom of the rectangle: nothing below it could show.
 // - DT_EXPANDTABS moves a tab to the next multiple of the tab width from the line's

@@ -28,10 +28,6 @@ int32_t CountOf(uint16_t stored) {
     return static_cast<int16_t>(stored) < 0 ? 0 : stored;
 }
 
-uint32_t ColourIndexOf(uint8_t stored) {
-    return static_cast<uint8_t>(stored - 1);
-}
-
 // The common block of a cast object record; all zeros, with the reader overrun, when the
 // body ends inside it.
 CastFields ReadCommonBlock(BodyReader& body) {
@@ -44,10 +40,10 @@ CastFields ReadCommonBlock(BodyReader& body) {
     fields.top = block[1];
     fields.right = block[2];
     fields.bottom = block[3];
-    fields.fillFore = ColourIndexOf(block[4]);
-    fields.fillBack = ColourIndexOf(block[5]);
-    fields.penFore = ColourIndexOf(block[6]);
-    fields.penBack = ColourIndexOf(block[7]);
+    fields.fillFore = ColourIndexFromByte(block[4]);
+    fields.fillBack = ColourIndexFromByte(block[5]);
+    fields.penFore = ColourIndexFromByte(block[6]);
+    fields.penBack = ColourIndexFromByte(block[7]);
     fields.fillPattern = block[8];
     fields.penPattern = block[9];
     fields.penSize = block[10];
@@ -292,7 +288,7 @@ BlockDecoder::RecordEnd BlockDecoder::DecodeCastObject(BodyReader& body, bool bu
         break;
     }
     case 6: {
-        uint32_t textColour = ColourIndexOf(body.ReadByte());
+        uint32_t textColour = ColourIndexFromByte(body.ReadByte());
         uint8_t style = body.ReadByte();
         uint8_t pointSize = body.ReadByte();
         auto alignment = static_cast<int8_t>(body.ReadByte());

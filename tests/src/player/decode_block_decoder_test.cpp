@@ -366,6 +366,28 @@ TEST(BlockDecoder, LaterRecordsOfTheSameNumberReplaceEarlierOnes) {
     EXPECT_EQ(tables.CastAt(1)->Object(0)->Kind(), CastKind::Oval);
 }
 
+TEST(BlockDecoder, RecordThatCannotBeHadLeavesTheOneBeforeInItsEntry) {
+    DecodeTables tables(1, 1, Form::Short);
+    tables.Decode(BlockBuilder(Form::Short).Frame(1).Place(1, 1, 1).Member(1).Rect({}).Build());
+    const Bytes replacement =
+        BlockBuilder(Form::Short).Frame(1).Place(1, 2, 2).Place(1, 3, 3).Build();
+    {
+        // The frame record is had, its placement array is not.
+        FailingAllocation gate(2);
+        EXPECT_EQ(tables.Decode(replacement).end, RunEnd::MemoryShortage);
+    }
+    ASSERT_NE(tables.FrameAt(1), nullptr);
+    EXPECT_EQ(DumpFrame(*tables.FrameAt(1)), "sound 0 placements 1: 1@1,1");
+    const Bytes member = BlockBuilder(Form::Short).Member(1).Oval({}).Oval({}).Build();
+    for (int refused = 1; refused <= 4; ++refused) {
+        // The object array, either object, or the member itself.
+        FailingAllocation gate(refused);
+        EXPECT_EQ(tables.Decode(member).end, RunEnd::MemoryShortage);
+        ASSERT_NE(tables.CastAt(1), nullptr);
+        EXPECT_EQ(tables.CastAt(1)->Object(0)->Kind(), CastKind::Rect) << refused;
+    }
+}
+
 // Blocks with a record at every allocation point of the decoder: frames, placement arrays,
 // object arrays, point lists, the strings of a text, each kind of object and members.
 Bytes RichRun(Form form) {

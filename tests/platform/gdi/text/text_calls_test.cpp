@@ -339,3 +339,62 @@ TEST(DrawText, UnderlinedFontsUnderlineEachLine) {
 }
 
 } // namespace
+
+namespace {
+
+// Fonts and texts of every kind a damaged file can ask for, drawn into a small bitmap:
+// nothing may read or write outside it (the sanitizer build checks), measuring must not
+// draw, and every call returns.
+TEST(TextCalls, SurviveArbitraryFontsTextsAndRectangles) {
+    gdi_test::Canvas canvas(64, 48);
+    uint32_t state = 12345;
+    auto next = [&state](uint32_t bound) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % bound;
+    };
+    const char* faces[] = {"Arial",   "Times New Roman", "Courier New", "MS Sans Serif", "System",
+                           "Symbol",  "Courier",         "Small Fonts", "Terminal",      "",
+                           "\x01\xff"};
+    const LONG coordinates[] = {0, 5, -7, 63, 64, 1000, -100000, 1 << 27, INT32_MAX, INT32_MIN};
+    for (int round = 0; round < 150; ++round) {
+        LOGFONT request;
+        const int heights[] = {-12, 16, 0, -1, 1, -300, 300, -2000, INT32_MIN, INT32_MAX};
+        request.lfHeight = heights[next(std::size(heights))];
+        request.lfWidth = next(4) == 0 ? static_cast<LONG>(next(200)) - 50 : 0;
+        request.lfWeight = static_cast<LONG>(next(1200)) - 100;
+        request.lfItalic = static_cast<BYTE>(next(3));
+        request.lfUnderline = static_cast<BYTE>(next(2));
+        request.lfStrikeOut = static_cast<BYTE>(next(2));
+        request.lfCharSet = static_cast<BYTE>(next(256));
+        request.lfPitchAndFamily = static_cast<BYTE>(next(256));
+        std::strncpy(request.lfFaceName, faces[next(std::size(faces))], LF_FACESIZE - 1);
+        HFONT font = CreateFontIndirect(&request);
+        ASSERT_TRUE(font);
+        HGDIOBJ previous = SelectObject(canvas.dc, font);
+        std::string text(next(80), ' ');
+        for (char& c : text) {
+            c = static_cast<char>(next(4) == 0 ? next(256) : "ab &-\r\n\t"[next(8)]);
+        }
+        RECT rect{
+            coordinates[next(std::size(coordinates))], coordinates[next(std::size(coordinates))],
+            coordinates[next(std::size(coordinates))], coordinates[next(std::size(coordinates))]};
+        const UINT format = next(0x1000);
+        SetBkMode(canvas.dc, next(2) ? OPAQUE : TRANSPARENT);
+        SetWindowOrgEx(canvas.dc, static_cast<int>(next(200)) - 100,
+                       static_cast<int>(next(200)) - 100, nullptr);
+        RECT measured = rect;
+        canvas.Clear(White);
+        DrawText(canvas.dc, text.c_str(), static_cast<int>(text.size()), &measured,
+                 format | DT_CALCRECT);
+        EXPECT_EQ(canvas.Count(White), 64 * 48) << "measuring drew, round " << round;
+        DrawText(canvas.dc, text.c_str(), static_cast<int>(text.size()), &rect, format);
+        TextOut(canvas.dc, static_cast<int>(next(100)) - 20, static_cast<int>(next(100)) - 20,
+                text.c_str(), static_cast<int>(text.size()));
+        SIZE size;
+        GetTextExtentPoint(canvas.dc, text.c_str(), static_cast<int>(text.size()), &size);
+        SelectObject(canvas.dc, previous);
+        EXPECT_TRUE(DeleteObject(font));
+    }
+}
+
+} // namespace

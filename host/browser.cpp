@@ -1,0 +1,1139 @@
+#include "host/browser.h"
+
+#include "host/movie_size.h"
+#include "platform/kernel/debug_output.h"
+#include "platform/mmsystem/mci_service.h"
+#include "platform/user/input.h"
+#include "platform/user/reset.h"
+#include "platform/user/user_observers.h"
+#include "platform/windows.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+namespace qvn::host {
+namespace {
+
+constexpr const char* PageClass = "QvnBrowserPage";
+constexpr const char* PluginWindowClass = "QvnPluginWindow";
+constexpr const char* MimeType = "video/qvn";
+constexpr win::SIZE DefaultMovieSize{640, 480};
+constexpr int InstanceGap = 10;
+// How long the browser waits before it offers data again that the plug-in did not take.
+constexpr win::DWORD RetryInterval = 50;
+// The plug-in's movie timer, as the trace reports it.
+constexpr win::UINT MovieTimerId = 1000;
+// Marks the thread message by which the loop is woken for work of its own.
+constexpr win::LPARAM WakeMarker = 0x71766E;
+constexpr uint16_t BrowserVersion = (0 << 8) | 9;
+// The colours of the page and of a plug-in window before the plug-in draws in it.
+constexpr win::COLORREF PageColour = win::RGB(255, 255, 255);
+constexpr win::COLORREF PluginWindowColour = win::RGB(192, 192, 192);
+
+Browser* activeSession = nullptr;
+int liveAllocations = 0;
+
+int32_t TicksUntil(win::DWORD from, win::DWORD to) {
+    return static_cast<int32_t>(to - from);
+}
+
+bool IsKeyMessage(win::UINT message) {
+    return message >= win::WM_KEYFIRST && message <= win::WM_KEYLAST;
+}
+
+bool IsWake(const win::MSG& message) {
+    return message.message == win::WM_NULL && !message.hwnd && message.lParam == WakeMarker;
+}
+
+// The system's 8-bit text (the Windows Latin-1 code page) as UTF-8, for the trace.
+std::string Utf8FromLatin1(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (byte >> 6));
+            out += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return out;
+}
+
+const char* ReasonName(NPReason reason) {
+    switch (reason) {
+    case NPRES_DONE:
+        return "done";
+    case NPRES_NETWORK_ERR:
+        return "network error";
+    case NPRES_USER_BREAK:
+        return "user break";
+    default:
+        return "other";
+    }
+}
+
+// The browser's services: a browser without fetching, posting or streams of the plug-in's
+// own answers their calls with failures; memory and the status line are real.
+NPError BrowserGetURL(NPP, const char*, const char*) {
+    return NPERR_GENERIC_ERROR;
+}
+NPError BrowserPostURL(NPP, const char*, const char*, uint32_t, const char*, NPBool) {
+    return NPERR_GENERIC_ERROR;
+}
+NPError BrowserRequestRead(NPStream*, NPByteRange*) {
+    return NPERR_GENERIC_ERROR;
+}
+NPError BrowserNewStream(NPP, NPMIMEType, const char*, NPStream**) {
+    return NPERR_GENERIC_ERROR;
+}
+int32_t BrowserWrite(NPP, NPStream*, int32_t, void*) {
+    return -1;
+}
+void BrowserStatus(NPP, const char* message) {
+    if (activeSession && message) {
+        activeSession->GetTrace().Record("status", {{"text", Utf8FromLatin1(message)}});
+    }
+}
+const char* BrowserUserAgent(NPP) {
+    return "qvn-host/1.0";
+}
+void* BrowserMemAlloc(uint32_t size) {
+    void* memory = std::malloc(size > 0 ? size : 1);
+    if (memory) {
+        ++liveAllocations;
+    }
+    return memory;
+}
+void BrowserMemFree(void* memory) {
+    if (memory) {
+        --liveAllocations;
+        std::free(memory);
+    }
+}
+uint32_t BrowserMemFlush(uint32_t) {
+    return 0;
+}
+void BrowserReloadPlugins(NPBool) {}
+
+// The browser's own procedure of the windows it lends: everything has default processing
+// (painting the class background, the class cursor).
+win::LRESULT PluginWindowProcedure(win::HWND window, win::UINT message, win::WPARAM wParam,
+                                   win::LPARAM lParam) {
+    return win::DefWindowProc(window, message, wParam, lParam);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Message sources of the session.
+
+// Wakes the loop when work of the session falls due: deliveries, the end of a run, pages
+// to close. The work itself is done by the loop at its outermost level.
+class Browser::Wakeup final : public win::MessageSource {
+public:
+    explicit Wakeup(Browser& browser) : browser(browser) {}
+
+    void Poll() override {
+        if (posted) {
+            return;
+        }
+        std::optional<win::DWORD> next = browser.NextWorkTime();
+        if (next && TicksUntil(win::GetTickCount(), *next) <= 0) {
+            posted = win::PostMessage(nullptr, win::WM_NULL, 0, WakeMarker) != 0;
+        }
+    }
+
+    std::optional<win::DWORD> NextDueTime() override {
+        std::optional<win::DWORD> next = browser.NextWorkTime();
+        if (next && TicksUntil(win::GetTickCount(), *next) > 0) {
+            return next;
+        }
+        return std::nullopt;
+    }
+
+    bool posted = false;
+
+private:
+    Browser& browser;
+};
+
+// Delivers scripted input through the platform's input at its times.
+class Browser::ScriptedInput final : public win::MessageSource {
+public:
+    explicit ScriptedInput(Browser& browser) : browser(browser) {}
+
+    void Add(const std::vector<InputEvent>& added) {
+        events.insert(events.end(), added.begin(), added.end());
+        std::stable_sort(events.begin(), events.end(),
+                         [](const InputEvent& a, const InputEvent& b) { return a.time < b.time; });
+    }
+    bool IsEmpty() const { return events.empty(); }
+
+    void Poll() override {
+        while (!events.empty() && TicksUntil(browser.Elapsed(), events.front().time) <= 0) {
+            InputEvent event = events.front();
+            events.pop_front();
+            Deliver(event);
+        }
+    }
+
+    std::optional<win::DWORD> NextDueTime() override {
+        if (events.empty()) {
+            return std::nullopt;
+        }
+        return browser.start + events.front().time;
+    }
+
+private:
+    void Deliver(const InputEvent& event) {
+        using Action = InputEvent::Action;
+        static constexpr const char* kNames[] = {"click", "move", "key", "close"};
+        TraceEvent fields{{"action", kNames[static_cast<int>(event.action)]},
+                          {"instance", event.instance}};
+        Instance* instance = browser.FindInstance(event.instance);
+        const bool aimed = event.action == Action::Click || event.action == Action::Move;
+        if (!instance || instance->IsDestroyed() || (aimed && !win::IsWindow(instance->Window()))) {
+            fields["dropped"] = true;
+            browser.trace.Record("input", fields);
+            return;
+        }
+        win::POINT point;
+        if (aimed) {
+            const win::RECT rect = instance->WindowRect();
+            point = event.point.value_or(
+                win::POINT{(rect.right - rect.left) / 2, (rect.bottom - rect.top) / 2});
+            fields["x"] = point.x;
+            fields["y"] = point.y;
+            win::ClientToScreen(instance->Window(), &point);
+        }
+        switch (event.action) {
+        case Action::Click:
+            win::input::MouseButton(win::input::Button::Left, win::input::Transition::Down, point);
+            win::input::MouseButton(win::input::Button::Left, win::input::Transition::Up, point);
+            break;
+        case Action::Move:
+            win::input::MouseMove(point);
+            break;
+        case Action::Key:
+            fields["key"] = event.keyName;
+            win::input::Key(event.virtualKey, win::input::Transition::Down);
+            win::input::Key(event.virtualKey, win::input::Transition::Up);
+            break;
+        case Action::Close:
+            win::input::Close(instance->OwnerPage().Window());
+            break;
+        }
+        browser.trace.Record("input", fields);
+    }
+
+    Browser& browser;
+    std::deque<InputEvent> events;
+};
+
+// Records every message box in the trace, then lets the configured presenter show it.
+class Browser::TracingPresenter final : public win::MessageBoxPresenter {
+public:
+    TracingPresenter(Trace& trace, win::MessageBoxPresenter& shown) : trace(trace), shown(shown) {}
+
+    int Present(const win::MessageBoxRequest& request, win::ModalLoop& loop) override {
+        trace.Record("box", {{"caption", Utf8FromLatin1(request.caption)},
+                             {"text", Utf8FromLatin1(request.text)}});
+        return shown.Present(request, loop);
+    }
+
+private:
+    Trace& trace;
+    win::MessageBoxPresenter& shown;
+};
+
+// ---------------------------------------------------------------------------------------
+// Instances.
+
+struct Instance::StreamState {
+    enum class State { Waiting, Open, Ended };
+
+    std::vector<uint8_t> bytes;
+    DeliveryPlan plan;
+    std::vector<Arrival> arrivals;
+    std::string url;
+    NPStream description{};
+    // Driven by the caller through NewStream and Write, not by a plan.
+    bool manual = false;
+    State state = State::Waiting;
+    win::DWORD openTime = 0;
+    size_t arrived = 0; // arrivals reached so far
+    size_t available = 0;
+    size_t offset = 0;
+    size_t writeLimit = 1;
+    std::optional<win::DWORD> retryAt;
+    std::optional<NPReason> cancel;
+};
+
+Instance::Instance(Browser& browser, Page& page, int number, uint16_t mode)
+    : browser(browser), page(page), number(number), mode(mode) {}
+
+Instance::~Instance() = default;
+
+win::RECT Instance::WindowRect() const {
+    return rect;
+}
+
+void Instance::MakeWindow(win::RECT windowRect) {
+    rect = windowRect;
+    window =
+        win::CreateWindow(PluginWindowClass, "", win::WS_CHILD | win::WS_VISIBLE, rect.left,
+                          rect.top, rect.right - rect.left, rect.bottom - rect.top, page.Window(),
+                          win::HMENU(static_cast<uint32_t>(number)), nullptr, nullptr);
+}
+
+NPError Instance::SetWindow(NPWindow* windowDescription) {
+    NPError result = NPERR_GENERIC_ERROR;
+    if (destroyed) {
+        return result;
+    }
+    browser.CallPlugin([&] { result = browser.pluginFuncs.setwindow(&handle, windowDescription); });
+    browser.trace.Record("instance",
+                         {{"instance", number}, {"state", "window"}, {"result", result}});
+    return result;
+}
+
+NPError Instance::LendWindow() {
+    if (!win::IsWindow(window)) {
+        MakeWindow(rect);
+    }
+    description = NPWindow{};
+    description.window = window;
+    description.x = rect.left;
+    description.y = rect.top;
+    description.width = static_cast<uint32_t>(rect.right - rect.left);
+    description.height = static_cast<uint32_t>(rect.bottom - rect.top);
+    description.clipRect = NPRect{0, 0, static_cast<uint16_t>(description.height),
+                                  static_cast<uint16_t>(description.width)};
+    return SetWindow(&description);
+}
+
+void Instance::Stream(std::vector<uint8_t> bytes, DeliveryPlan plan, std::string url) {
+    if (destroyed) {
+        return;
+    }
+    if (stream && stream->state == StreamState::State::Open) {
+        EndStream(NPRES_USER_BREAK);
+    }
+    stream = std::make_unique<StreamState>();
+    StreamState& state = *stream;
+    state.bytes = std::move(bytes);
+    state.plan = plan;
+    state.arrivals = ScheduleArrivals(plan, state.bytes.size());
+    state.writeLimit = WriteLimit(plan, state.bytes.size());
+    state.url = url.empty() ? "file:///movie.qvn" : std::move(url);
+    state.description.ndata = &state;
+    state.description.url = state.url.c_str();
+    state.description.end = static_cast<uint32_t>(state.bytes.size());
+    state.openTime = browser.Now() + plan.openDelay;
+}
+
+bool Instance::StreamEnded() const {
+    return !stream || stream->state == StreamState::State::Ended;
+}
+
+NPError Instance::NewStream() {
+    if (destroyed) {
+        return NPERR_INVALID_INSTANCE_ERROR;
+    }
+    if (stream && stream->state == StreamState::State::Open) {
+        EndStream(NPRES_USER_BREAK);
+    }
+    stream = std::make_unique<StreamState>();
+    stream->manual = true;
+    stream->url = "file:///movie.qvn";
+    stream->description.ndata = stream.get();
+    stream->description.url = stream->url.c_str();
+    NPError result = NPERR_GENERIC_ERROR;
+    uint16_t type = NP_NORMAL;
+    char mime[] = "video/qvn";
+    browser.CallPlugin([&] {
+        result = browser.pluginFuncs.newstream(&handle, mime, &stream->description, 0, &type);
+    });
+    stream->state = result == NPERR_NO_ERROR ? StreamState::State::Open : StreamState::State::Ended;
+    browser.trace.Record("stream", {{"instance", number}, {"state", "open"}, {"result", result}});
+    return result;
+}
+
+int32_t Instance::WriteReady() {
+    int32_t ready = 0;
+    NPStream* described = stream ? &stream->description : nullptr;
+    browser.CallPlugin([&] { ready = browser.pluginFuncs.writeready(&handle, described); });
+    return ready;
+}
+
+int32_t Instance::Write(const void* buffer, int32_t length, int32_t offset) {
+    int32_t taken = 0;
+    NPStream* described = stream ? &stream->description : nullptr;
+    // The plug-in gets a buffer of the browser's own that lives only for the call.
+    std::unique_ptr<uint8_t[]> chunk;
+    if (buffer && length > 0) {
+        chunk = std::make_unique<uint8_t[]>(static_cast<size_t>(length));
+        std::memcpy(chunk.get(), buffer, static_cast<size_t>(length));
+    }
+    void* passed = chunk ? chunk.get() : const_cast<void*>(buffer);
+    browser.CallPlugin(
+        [&] { taken = browser.pluginFuncs.write(&handle, described, offset, length, passed); });
+    writes.push_back({browser.Elapsed(), offset, length, taken});
+    browser.trace.Record(
+        "write", {{"instance", number}, {"offset", offset}, {"bytes", length}, {"taken", taken}});
+    return taken;
+}
+
+NPError Instance::DestroyStream(NPReason reason) {
+    // Recorded before the call, so that what the end of the stream sets off follows it.
+    browser.trace.Record(
+        "stream",
+        {{"instance", number}, {"state", "end"}, {"reason", reason}, {"why", ReasonName(reason)}});
+    NPError result = NPERR_GENERIC_ERROR;
+    NPStream* described = stream ? &stream->description : nullptr;
+    browser.CallPlugin(
+        [&] { result = browser.pluginFuncs.destroystream(&handle, described, reason); });
+    if (stream) {
+        stream->state = StreamState::State::Ended;
+    }
+    return result;
+}
+
+void Instance::EndStream(NPReason reason) {
+    DestroyStream(reason);
+}
+
+std::optional<win::DWORD> Instance::NextDeliveryTime() const {
+    if (destroyed || !stream || stream->manual) {
+        return std::nullopt;
+    }
+    const StreamState& state = *stream;
+    const win::DWORD now = browser.Now();
+    switch (state.state) {
+    case StreamState::State::Waiting:
+        return state.openTime;
+    case StreamState::State::Ended:
+        return std::nullopt;
+    case StreamState::State::Open:
+        break;
+    }
+    if (state.cancel) {
+        return now;
+    }
+    if (state.retryAt) {
+        return *state.retryAt;
+    }
+    if (state.offset < state.available) {
+        return now;
+    }
+    if (state.arrived < state.arrivals.size()) {
+        return state.openTime + state.arrivals[state.arrived].delay;
+    }
+    return now;
+}
+
+std::optional<win::DWORD> Instance::DeliverDue(win::DWORD now) {
+    if (destroyed || !stream || stream->manual) {
+        return std::nullopt;
+    }
+    StreamState& state = *stream;
+    if (state.state == StreamState::State::Waiting) {
+        if (TicksUntil(now, state.openTime) > 0) {
+            return state.openTime;
+        }
+        NPError result = NPERR_GENERIC_ERROR;
+        uint16_t type = NP_NORMAL;
+        char mime[] = "video/qvn";
+        if (!browser.CallPlugin([&] {
+                result = browser.pluginFuncs.newstream(&handle, mime, &state.description, 0, &type);
+            })) {
+            return std::nullopt;
+        }
+        browser.trace.Record("stream",
+                             {{"instance", number}, {"state", "open"}, {"result", result}});
+        if (result != NPERR_NO_ERROR) {
+            state.state = StreamState::State::Ended;
+            return std::nullopt;
+        }
+        state.state = StreamState::State::Open;
+    }
+    if (state.state != StreamState::State::Open) {
+        return std::nullopt;
+    }
+    while (state.arrived < state.arrivals.size() &&
+           TicksUntil(now, state.openTime + state.arrivals[state.arrived].delay) <= 0) {
+        state.available = state.arrivals[state.arrived].end;
+        ++state.arrived;
+    }
+    if (state.cancel) {
+        EndStream(*state.cancel);
+        return std::nullopt;
+    }
+    if (state.retryAt) {
+        if (TicksUntil(now, *state.retryAt) > 0) {
+            return state.retryAt;
+        }
+        state.retryAt.reset();
+    }
+    while (state.offset < state.available) {
+        const int32_t ready = WriteReady();
+        if (browser.terminated || destroyed) {
+            return std::nullopt;
+        }
+        if (ready <= 0) {
+            state.retryAt = now + RetryInterval;
+            return state.retryAt;
+        }
+        const size_t length = std::min(
+            {state.available - state.offset, static_cast<size_t>(ready), state.writeLimit});
+        const int32_t taken = Write(state.bytes.data() + state.offset, static_cast<int32_t>(length),
+                                    static_cast<int32_t>(state.offset));
+        if (browser.terminated || destroyed) {
+            return std::nullopt;
+        }
+        if (taken < 0) {
+            EndStream(NPRES_NETWORK_ERR);
+            return std::nullopt;
+        }
+        if (taken == 0) {
+            state.retryAt = now + RetryInterval;
+            return state.retryAt;
+        }
+        state.offset += std::min(static_cast<size_t>(taken), length);
+    }
+    if (state.arrived == state.arrivals.size()) {
+        EndStream(state.plan.endReason);
+        return std::nullopt;
+    }
+    return NextDeliveryTime();
+}
+
+NPError Instance::Destroy(AfterDestroy after) {
+    if (destroyed) {
+        return NPERR_NO_ERROR;
+    }
+    if (stream && stream->state == StreamState::State::Open) {
+        EndStream(NPRES_USER_BREAK);
+    }
+    // Recorded before the call, so that what the destruction sets off follows it.
+    browser.trace.Record("instance", {{"instance", number}, {"state", "destroy"}});
+    NPError result = NPERR_GENERIC_ERROR;
+    NPSavedData* saved = nullptr;
+    browser.CallPlugin([&] { result = browser.pluginFuncs.destroy(&handle, &saved); });
+    destroyed = true;
+    if (saved) {
+        // Saved data would be handed to a later instance of the same page; this browser
+        // keeps none.
+        BrowserMemFree(saved->buf);
+        BrowserMemFree(saved);
+    }
+    if (after == AfterDestroy::DestroyWindow && win::IsWindow(window)) {
+        win::DestroyWindow(window);
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------
+// Pages.
+
+Page::Page(Browser& browser, const PageOptions& options) : browser(browser) {
+    fixedSize = options.size.has_value();
+    const win::SIZE size = options.size.value_or(win::SIZE{1, 1});
+    window = win::CreateWindow(PageClass, options.title.c_str(), win::WS_VISIBLE,
+                               options.position.x, options.position.y, std::max<int>(size.cx, 1),
+                               std::max<int>(size.cy, 1), nullptr, nullptr, nullptr, nullptr);
+    win::SetWindowLong(window, win::GWL_USERDATA, reinterpret_cast<win::LONG_PTR>(this));
+}
+
+Page::~Page() = default;
+
+win::SIZE Page::ClientSize() const {
+    win::RECT client;
+    win::GetClientRect(window, &client);
+    return win::SIZE{client.right, client.bottom};
+}
+
+void Page::GrowToHold(const win::RECT& rect) {
+    if (fixedSize) {
+        return;
+    }
+    const win::SIZE size = ClientSize();
+    const win::LONG width = std::max(size.cx, rect.right);
+    const win::LONG height = std::max(size.cy, rect.bottom);
+    if (width != size.cx || height != size.cy) {
+        win::RECT screen;
+        win::GetWindowRect(window, &screen);
+        win::MoveWindow(window, screen.left, screen.top, width, height, 1);
+    }
+}
+
+void Page::Close() {
+    if (closed) {
+        return;
+    }
+    for (Instance* instance : instances) {
+        instance->Destroy();
+    }
+    closed = true;
+    win::DestroyWindow(window);
+    browser.trace.Record("page", {{"state", "closed"}});
+}
+
+win::LRESULT Page::Procedure(win::HWND window, win::UINT message, win::WPARAM wParam,
+                             win::LPARAM lParam) {
+    if (message == win::WM_CLOSE) {
+        // Instances are destroyed by the loop at its outermost level, never from inside a
+        // message that the plug-in may be handling further up.
+        if (auto* page = reinterpret_cast<Page*>(win::GetWindowLong(window, win::GWL_USERDATA))) {
+            page->closeRequested = true;
+        }
+        return 0;
+    }
+    return win::DefWindowProc(window, message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------------------
+// The session.
+
+int Browser::LiveAllocations() {
+    return liveAllocations;
+}
+
+Browser::Browser(const HostConfig& config) : trace(config.trace) {}
+
+std::unique_ptr<Browser> Browser::Start(const HostConfig& config, PluginModule module,
+                                        std::string* error) {
+    if (activeSession) {
+        if (error) {
+            *error = "another browser session is running";
+        }
+        return nullptr;
+    }
+    if (!module.IsValid()) {
+        if (error) {
+            *error = "the plug-in module has no entry points";
+        }
+        return nullptr;
+    }
+    std::unique_ptr<Browser> browser(new Browser(config));
+    if (!browser->Begin(config, std::move(module), error)) {
+        return nullptr;
+    }
+    return browser;
+}
+
+bool Browser::Begin(const HostConfig& config, PluginModule plugin, std::string* error) {
+    activeSession = this;
+    if (!platform.Install(config, error)) {
+        return false;
+    }
+    begun = true;
+    start = win::GetTickCount();
+    trace.SetOrigin(start);
+
+    pageBrush = win::CreateSolidBrush(PageColour);
+    pluginWindowBrush = win::CreateSolidBrush(PluginWindowColour);
+    win::WNDCLASS pageClass;
+    pageClass.lpfnWndProc = Page::Procedure;
+    pageClass.lpszClassName = PageClass;
+    pageClass.hCursor = win::LoadCursor(nullptr, win::IDC_ARROW);
+    pageClass.hbrBackground = pageBrush;
+    const bool pageRegistered = win::RegisterClass(&pageClass) != 0;
+    win::WNDCLASS pluginClass;
+    pluginClass.lpfnWndProc = PluginWindowProcedure;
+    pluginClass.lpszClassName = PluginWindowClass;
+    pluginClass.hCursor = win::LoadCursor(nullptr, win::IDC_ARROW);
+    pluginClass.hbrBackground = pluginWindowBrush;
+    if (!pageRegistered || !win::RegisterClass(&pluginClass)) {
+        if (error) {
+            *error = "the browser's window classes are taken";
+        }
+        return false;
+    }
+
+    presenter = std::make_unique<TracingPresenter>(trace, platform.Presenter());
+    win::SetMessageBoxPresenter(presenter.get());
+    win::mci::SetCommandObserver([this](const win::mci::CommandRecord& record) {
+        TraceEvent fields{{"cmd", Utf8FromLatin1(record.command)}};
+        if (record.result != 0) {
+            fields["error"] = record.result;
+        }
+        trace.Record("mci", fields);
+    });
+    win::SetDebugOutputObserver([this](const char* text) { OnDebugOutput(text); });
+    win::SetCursorObserver([this](win::HCURSOR cursor) {
+        trace.Record("cursor", {{"id", win::CursorResourceId(cursor)}});
+    });
+    win::SetTimerObserver([this](win::HWND window, win::UINT id, win::TimerChange change) {
+        OnTimerChange(window, id, change == win::TimerChange::Started);
+    });
+    wakeup = std::make_unique<Wakeup>(*this);
+    scriptedInput = std::make_unique<ScriptedInput>(*this);
+    win::AddMessageSource(wakeup.get());
+    win::AddMessageSource(scriptedInput.get());
+
+    module = std::move(plugin);
+    browserFuncs.size = sizeof browserFuncs;
+    browserFuncs.version = BrowserVersion;
+    browserFuncs.geturl = BrowserGetURL;
+    browserFuncs.posturl = BrowserPostURL;
+    browserFuncs.requestread = BrowserRequestRead;
+    browserFuncs.newstream = BrowserNewStream;
+    browserFuncs.write = BrowserWrite;
+    browserFuncs.destroystream = DestroyStreamService;
+    browserFuncs.status = BrowserStatus;
+    browserFuncs.uagent = BrowserUserAgent;
+    browserFuncs.memalloc = BrowserMemAlloc;
+    browserFuncs.memfree = BrowserMemFree;
+    browserFuncs.memflush = BrowserMemFlush;
+    browserFuncs.reloadplugins = BrowserReloadPlugins;
+    pluginFuncs = NPPluginFuncs{};
+    pluginFuncs.size = sizeof pluginFuncs;
+
+    const PluginEntryPoints& entry = module.EntryPoints();
+    NPError result = NPERR_GENERIC_ERROR;
+    if (!CallPlugin([&] { result = entry.getEntryPoints(&pluginFuncs); }) ||
+        result != NPERR_NO_ERROR) {
+        if (error) {
+            *error = "the plug-in refused its function table (" + std::to_string(result) + ")";
+        }
+        return false;
+    }
+    if (!pluginFuncs.newp || !pluginFuncs.destroy || !pluginFuncs.setwindow ||
+        !pluginFuncs.newstream || !pluginFuncs.destroystream || !pluginFuncs.writeready ||
+        !pluginFuncs.write) {
+        if (error) {
+            *error = "the plug-in left operations of its function table empty";
+        }
+        return false;
+    }
+    if (!CallPlugin([&] { result = entry.initialize(&browserFuncs); })) {
+        return false;
+    }
+    initialized = true;
+    if (result != NPERR_NO_ERROR) {
+        if (error) {
+            *error =
+                "the plug-in refused the browser's function table (" + std::to_string(result) + ")";
+        }
+        return false;
+    }
+    trace.Record("plugin", {{"state", "loaded"}});
+    return true;
+}
+
+Browser::~Browser() {
+    if (activeSession != this) {
+        return;
+    }
+    if (!begun) {
+        activeSession = nullptr;
+        return;
+    }
+    if (!terminated) {
+        for (auto& page : pages) {
+            page->Close();
+        }
+        for (auto& instance : instances) {
+            instance->Destroy();
+        }
+    }
+    if (initialized && !terminated) {
+        CallPlugin([&] { module.EntryPoints().shutdown(); });
+    }
+    if (wakeup) {
+        win::RemoveMessageSource(wakeup.get());
+        win::RemoveMessageSource(scriptedInput.get());
+    }
+    win::SetTimerObserver(nullptr);
+    win::SetCursorObserver(nullptr);
+    win::SetDebugOutputObserver(nullptr);
+    win::mci::SetCommandObserver(nullptr);
+    // Windows of the plug-in that are left (after a fatal stop) hear their destruction
+    // while the module is still loaded.
+    win::mci::CloseAllDevices();
+    win::ResetWindowSystem();
+    win::UnregisterClass(PageClass, nullptr);
+    win::UnregisterClass(PluginWindowClass, nullptr);
+    win::DeleteObject(pageBrush);
+    win::DeleteObject(pluginWindowBrush);
+    if (presenter) {
+        win::SetMessageBoxPresenter(&platform.Presenter());
+    }
+    trace.Flush();
+    module = PluginModule();
+    activeSession = nullptr;
+}
+
+template <class Call> bool Browser::CallPlugin(Call&& call) {
+    if (terminated) {
+        return false;
+    }
+    try {
+        call();
+        return true;
+    } catch (const SessionTerminated&) {
+        terminated = true;
+        trace.Record("plugin", {{"state", "terminated"}});
+        return false;
+    }
+}
+
+NPError Browser::DestroyStreamService(NPP, NPStream* stream, NPReason reason) {
+    if (!activeSession || !stream) {
+        return NPERR_GENERIC_ERROR;
+    }
+    for (const auto& instance : activeSession->instances) {
+        if (instance->stream && &instance->stream->description == stream &&
+            instance->stream->state != Instance::StreamState::State::Ended) {
+            instance->stream->cancel = reason;
+            return NPERR_NO_ERROR;
+        }
+    }
+    return NPERR_GENERIC_ERROR;
+}
+
+win::DWORD Browser::Now() const {
+    return win::GetTickCount();
+}
+
+win::DWORD Browser::Elapsed() const {
+    return win::GetTickCount() - start;
+}
+
+Page& Browser::OpenPage(const PageOptions& options) {
+    pages.push_back(std::unique_ptr<Page>(new Page(*this, options)));
+    trace.Record("page", {{"state", "open"}});
+    return *pages.back();
+}
+
+Instance& Browser::Embed(Page& page, const InstanceOptions& options) {
+    const int number = nextInstanceNumber++;
+    instances.push_back(std::unique_ptr<Instance>(new Instance(*this, page, number, options.mode)));
+    Instance& instance = *instances.back();
+    page.instances.push_back(&instance);
+
+    win::RECT rect;
+    if (options.mode == NP_FULL) {
+        const win::SIZE pageSize = page.ClientSize();
+        const win::SIZE size = options.size.value_or(page.fixedSize ? pageSize : DefaultMovieSize);
+        const win::POINT position = options.position.value_or(win::POINT{0, 0});
+        rect = win::RECT{position.x, position.y, position.x + size.cx, position.y + size.cy};
+    } else {
+        const win::SIZE size = options.size.value_or(DefaultMovieSize);
+        win::POINT position{0, 0};
+        for (Instance* other : page.instances) {
+            if (other != &instance) {
+                position.x = std::max<win::LONG>(position.x, other->rect.right + InstanceGap);
+            }
+        }
+        position = options.position.value_or(position);
+        rect = win::RECT{position.x, position.y, position.x + size.cx, position.y + size.cy};
+    }
+    page.GrowToHold(rect);
+    instance.MakeWindow(rect);
+    // The page is laid out and painted before the plug-in gets its window, so the page's
+    // background never covers what the plug-in has drawn.
+    win::UpdateWindow(page.Window());
+
+    char mime[] = "video/qvn";
+    const std::string width = std::to_string(rect.right - rect.left);
+    const std::string height = std::to_string(rect.bottom - rect.top);
+    char typeName[] = "TYPE";
+    char widthName[] = "WIDTH";
+    char heightName[] = "HEIGHT";
+    std::string typeValue = MimeType;
+    std::string widthValue = width;
+    std::string heightValue = height;
+    char* names[] = {typeName, widthName, heightName};
+    char* values[] = {typeValue.data(), widthValue.data(), heightValue.data()};
+    CallPlugin([&] {
+        instance.newResult =
+            pluginFuncs.newp(mime, &instance.handle, options.mode, 3, names, values, nullptr);
+    });
+    trace.Record("instance", {{"instance", number},
+                              {"state", "new"},
+                              {"mode", options.mode == NP_FULL ? "full" : "embed"},
+                              {"result", instance.newResult}});
+    if (instance.newResult == NPERR_NO_ERROR && options.lendWindow) {
+        instance.LendWindow();
+    }
+    return instance;
+}
+
+Instance& Browser::Play(std::vector<uint8_t> bytes, const DeliveryPlan& plan,
+                        InstanceOptions options) {
+    Page* page = nullptr;
+    for (auto& open : pages) {
+        if (!open->IsClosed()) {
+            page = open.get();
+            break;
+        }
+    }
+    if (!page) {
+        page = &OpenPage();
+    }
+    if (!options.size && (options.mode != NP_FULL || !page->fixedSize)) {
+        options.size = MovieSize(bytes).value_or(DefaultMovieSize);
+    }
+    Instance& instance = Embed(*page, options);
+    instance.Stream(std::move(bytes), plan);
+    return instance;
+}
+
+void Browser::ScheduleInput(const std::vector<InputEvent>& events) {
+    scriptedInput->Add(events);
+}
+
+Instance* Browser::FindInstance(int number) const {
+    for (const auto& instance : instances) {
+        if (instance->number == number) {
+            return instance.get();
+        }
+    }
+    return nullptr;
+}
+
+Instance* Browser::InstanceOfWindow(win::HWND window) const {
+    if (!window) {
+        return nullptr;
+    }
+    for (const auto& instance : instances) {
+        if (instance->window == window) {
+            return instance.get();
+        }
+    }
+    return nullptr;
+}
+
+void Browser::OnDebugOutput(const char* text) {
+    int frame = 0;
+    unsigned window = 0;
+    const int read = std::sscanf(text, "frame %d hwnd %x", &frame, &window);
+    if (read >= 1) {
+        TraceEvent fields = TraceEvent::object();
+        if (Instance* instance = read == 2 ? InstanceOfWindow(win::HWND(window)) : nullptr) {
+            fields["instance"] = instance->number;
+        }
+        fields["n"] = frame;
+        trace.Record("frame", fields);
+        return;
+    }
+    std::string_view line = text;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.remove_suffix(1);
+    }
+    trace.Record("debug", {{"text", Utf8FromLatin1(line)}});
+}
+
+void Browser::OnTimerChange(win::HWND window, win::UINT id, bool started) {
+    const auto key = std::make_pair(window.value, id);
+    const bool wasRunning = runningTimers.count(key) != 0;
+    if (started) {
+        runningTimers.insert(key);
+    } else {
+        runningTimers.erase(key);
+    }
+    if (started != wasRunning && id == MovieTimerId) {
+        if (Instance* instance = InstanceOfWindow(window)) {
+            trace.Record("timer", {{"instance", instance->number}, {"on", started}});
+        }
+    }
+}
+
+bool Browser::PluginTimerRunning() const {
+    return std::any_of(runningTimers.begin(), runningTimers.end(), [&](const auto& timer) {
+        return InstanceOfWindow(win::HWND(timer.first)) != nullptr;
+    });
+}
+
+std::optional<win::DWORD> Browser::NextWorkTime() const {
+    const win::DWORD now = Now();
+    std::optional<win::DWORD> earliest = deadline;
+    auto consider = [&](win::DWORD time) {
+        if (!earliest || TicksUntil(now, time) < TicksUntil(now, *earliest)) {
+            earliest = time;
+        }
+    };
+    for (const auto& page : pages) {
+        if (page->closeRequested && !page->closed) {
+            consider(now);
+        }
+    }
+    if (!heldKeys.empty() && !PluginTimerRunning()) {
+        consider(now);
+    }
+    for (const auto& instance : instances) {
+        if (std::optional<win::DWORD> next = instance->NextDeliveryTime()) {
+            consider(*next);
+        }
+    }
+    return earliest;
+}
+
+bool Browser::IsQuiet() const {
+    if (!runningTimers.empty() || !heldKeys.empty() || !scriptedInput->IsEmpty()) {
+        return false;
+    }
+    for (const auto& instance : instances) {
+        if (instance->NextDeliveryTime()) {
+            return false;
+        }
+    }
+    win::DWORD soundEnd = 0;
+    if (win::mci::NextCompletionDue(&soundEnd)) {
+        return false;
+    }
+    if (win::HeadlessDisplay* display = platform.OwnDisplay();
+        display && display->PendingEvents()) {
+        return false;
+    }
+    win::MSG message;
+    return !win::PeekMessage(&message, nullptr, 0, 0, win::PM_NOREMOVE);
+}
+
+bool Browser::AllPagesClosed() const {
+    return !pages.empty() &&
+           std::all_of(pages.begin(), pages.end(), [](const auto& page) { return page->closed; });
+}
+
+void Browser::CloseRequestedPages() {
+    for (auto& page : pages) {
+        if (page->closeRequested && !page->closed) {
+            page->Close();
+        }
+    }
+}
+
+void Browser::DoDueWork() {
+    wakeup->posted = false;
+    CloseRequestedPages();
+    if (!heldKeys.empty() && !PluginTimerRunning()) {
+        std::vector<win::MSG> keys = std::move(heldKeys);
+        heldKeys.clear();
+        for (const win::MSG& key : keys) {
+            win::TranslateMessage(&key);
+            win::DispatchMessage(&key);
+        }
+    }
+    const win::DWORD now = Now();
+    for (size_t index = 0; index < instances.size() && !terminated; ++index) {
+        instances[index]->DeliverDue(now);
+    }
+}
+
+void Browser::Handle(const win::MSG& message) {
+    if (IsWake(message)) {
+        return;
+    }
+    if (IsKeyMessage(message.message) && PluginTimerRunning()) {
+        heldKeys.push_back(message);
+        return;
+    }
+    if (message.message == win::WM_TIMER && InstanceOfWindow(message.hwnd)) {
+        for (const win::MSG& key : heldKeys) {
+            win::PostMessage(key.hwnd, key.message, key.wParam, key.lParam);
+        }
+        heldKeys.clear();
+    }
+    win::TranslateMessage(&message);
+    win::DispatchMessage(&message);
+}
+
+RunEnd Browser::Run(std::optional<win::DWORD> until, bool untilIdle) {
+    if (terminated) {
+        return RunEnd::Terminated;
+    }
+    deadline = until;
+    RunEnd end = RunEnd::Idle;
+    try {
+        for (;;) {
+            DoDueWork();
+            if (terminated) {
+                end = RunEnd::Terminated;
+                break;
+            }
+            if (AllPagesClosed()) {
+                end = RunEnd::Closed;
+                break;
+            }
+            if (deadline && TicksUntil(Now(), *deadline) <= 0) {
+                end = RunEnd::Deadline;
+                break;
+            }
+            if (untilIdle && IsQuiet()) {
+                end = RunEnd::Idle;
+                break;
+            }
+            win::MSG message;
+            if (!win::GetMessage(&message, nullptr, 0, 0)) {
+                end = RunEnd::Idle;
+                break;
+            }
+            Handle(message);
+        }
+    } catch (const SessionTerminated&) {
+        terminated = true;
+        trace.Record("plugin", {{"state", "terminated"}});
+        end = RunEnd::Terminated;
+    }
+    deadline.reset();
+    trace.Flush();
+    return end;
+}
+
+RunEnd Browser::Pump() {
+    if (terminated) {
+        return RunEnd::Terminated;
+    }
+    // Bounds one call against a window that keeps posting to itself.
+    constexpr int MostMessages = 10000;
+    RunEnd end = RunEnd::Idle;
+    try {
+        for (int taken = 0; taken <= MostMessages; ++taken) {
+            DoDueWork();
+            if (terminated) {
+                end = RunEnd::Terminated;
+                break;
+            }
+            if (AllPagesClosed()) {
+                end = RunEnd::Closed;
+                break;
+            }
+            win::MSG message;
+            if (taken == MostMessages ||
+                !win::PeekMessage(&message, nullptr, 0, 0, win::PM_REMOVE)) {
+                break;
+            }
+            if (message.message == win::WM_QUIT) {
+                break;
+            }
+            Handle(message);
+        }
+    } catch (const SessionTerminated&) {
+        terminated = true;
+        trace.Record("plugin", {{"state", "terminated"}});
+        end = RunEnd::Terminated;
+    }
+    trace.Flush();
+    return end;
+}
+
+RunEnd Browser::RunFor(win::DWORD milliseconds) {
+    return Run(Now() + milliseconds, false);
+}
+
+RunEnd Browser::RunUntil(win::DWORD tick) {
+    return Run(tick, false);
+}
+
+RunEnd Browser::RunUntilIdle(win::DWORD limit) {
+    return Run(Now() + limit, true);
+}
+
+} // namespace qvn::host
