@@ -151,12 +151,18 @@ describe("the player", { skip: awaitingPlayer }, () => {
     test("shows the pixels of the native build's session at the same time", async () => {
         assert.ok(existsSync(frameTool), `no ${frameTool}: build the default preset`);
         const scratch = mkdtempSync(join(tmpdir(), "qvn-web-"));
-        for (const at of [0, 250, 1230, 4000]) {
+        for (const at of [50, 250, 1230, 4000]) {
             const shown = await shownAt(at);
             const ppm = join(scratch, `frame-${at}.ppm`);
             execFileSync(frameTool, [join(site, "demo.qvn"), "320", "200", String(at), ppm,
                 join(site, "demo_WAV")]);
-            compare(shown, readPpm(ppm), 3, `at ${at} ms`);
+            const native = readPpm(ppm);
+            const colours = new Set();
+            for (let i = 0; i < native.data.length; i += 3) {
+                colours.add((native.data[i] << 16) | (native.data[i + 1] << 8) | native.data[i + 2]);
+            }
+            assert.ok(colours.size > 8, `at ${at} ms the native build shows no picture (${colours.size} colours)`);
+            compare(shown, native, 3, `at ${at} ms`);
         }
     });
 
