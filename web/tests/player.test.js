@@ -175,7 +175,9 @@ describe("the player", { skip: awaitingPlayer }, () => {
         for (const frame of picked) {
             const name = String(frame.shown).padStart(5, "0");
             const png = PNG.sync.read(readFileSync(join(folder, `${name}.png`)));
-            const shown = await shownAt(frame.t);
+            // The exporter notes the tick at which a frame reached the window; the session
+            // runs up to a time and leaves what falls due at it for later.
+            const shown = await shownAt(frame.t + 1);
             compare(shown, { width: png.width, height: png.height, data: png.data }, 4,
                 `frame ${frame.frame} at ${frame.t} ms`);
         }
