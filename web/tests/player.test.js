@@ -200,6 +200,26 @@ describe("the player", { skip: awaitingPlayer }, () => {
         await page.close();
     });
 
+    test("Escape stops the animation, and the cursor over it is the plug-in's", async () => {
+        const page = await open("/index.html");
+        await waitForFirstFrame(page, "movie-0");
+        await page.mouse.move(200, 200);
+        await page.hover("#movie-0 canvas", { position: { x: 100, y: 100 } });
+        await page.waitForFunction(() => document.querySelector("#movie-0 canvas").style.cursor.startsWith("url("),
+            null, { timeout: 5000 });
+        const cursor = await page.evaluate(() => document.querySelector("#movie-0 canvas").style.cursor);
+        assert.match(cursor, /^url\("?data:image\/png;base64,[A-Za-z0-9+/=]+"?\) \d+ \d+, auto$/);
+        await page.focus("#movie-0 canvas");
+        await page.waitForTimeout(300);
+        const before = await digestsOver(page, "movie-0", 4, 120);
+        assert.ok(new Set(before).size > 1, "the animation does not play");
+        await page.keyboard.press("Escape");
+        await page.waitForTimeout(150);
+        const stopped = await digestsOver(page, "movie-0", 6, 120);
+        assert.equal(new Set(stopped).size, 1, "the animation went on after Escape");
+        await page.close();
+    });
+
     test("a slowly served file starts playing before it has arrived", async () => {
         const page = await open("/pages/slow.html");
         await waitForFirstFrame(page, "movie", 15000);
