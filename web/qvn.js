@@ -429,9 +429,22 @@ export class QvnPlayer {
     schedule() {
         if (this.stopped) return;
         this.timer = setTimeout(() => {
+            if (!this.box.isConnected) {
+                this.close();
+                return;
+            }
             this.pump();
             this.schedule();
         }, PUMP_INTERVAL_MS);
+    }
+
+    // A player taken off the page ends: its download and sounds stop with it.
+    close() {
+        this.stopped = true;
+        clearTimeout(this.timer);
+        this.reader?.cancel().catch(() => {});
+        for (const voice of this.voices.values()) sound.silence(voice);
+        this.voices.clear();
     }
 
     // Virtual clock: moves the animation that many milliseconds on and shows the result.
@@ -638,12 +651,8 @@ export class QvnPlayer {
             }
         }
         this.finalPresent = false;
-        this.stopped = true;
+        this.close();
         this.stopReason = reason;
-        clearTimeout(this.timer);
-        this.reader?.cancel().catch(() => {});
-        for (const voice of this.voices.values()) sound.silence(voice);
-        this.voices.clear();
         if (error) console.warn("qvn: the player stopped", error);
         this.note(`${reason}. This animation has stopped.`);
     }

@@ -288,6 +288,14 @@ describe("the player", { skip: awaitingPlayer }, () => {
         const second = await digestsOver(page, "second", 6, 120);
         assert.ok(new Set(first).size > 2, "the first animation does not play");
         assert.ok(new Set(second).size > 2, "the second animation does not play");
+        // A player taken off the page ends; the other plays on.
+        await page.evaluate(() => {
+            window.removed = document.getElementById("first").qvnPlayer;
+            document.getElementById("first").remove();
+        });
+        await page.waitForFunction(() => window.removed.stopped, null, { timeout: 2000 });
+        const alone = await digestsOver(page, "second", 5, 120);
+        assert.ok(new Set(alone).size > 1, "the second animation stopped with the first");
         await page.close();
     });
 });
