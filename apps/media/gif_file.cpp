@@ -2,6 +2,9 @@
 
 #include <gif_lib.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
@@ -30,8 +33,15 @@ bool GifWriter::Open(const std::string& path, int w, int h, std::string* error) 
         return false;
     }
     int code = 0;
-    file = EGifOpenFileName(path.c_str(), false, &code);
+    // Opened here rather than by giflib, so that the file gets the usual permissions.
+    int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (descriptor < 0) {
+        *error = "cannot be created";
+        return false;
+    }
+    file = EGifOpenFileHandle(descriptor, &code);
     if (!file) {
+        close(descriptor);
         *error = GifError(code);
         return false;
     }

@@ -334,7 +334,11 @@ int16_t Animation::AdvanceFrame(const win::RECT& destination, int16_t* drawn) {
 }
 
 void Animation::RepaintCurrentFrame(const win::RECT& destination) {
-    if (rendering || currentFrame <= 0) {
+    if (rendering) {
+        repaintHeldOff = true;
+        return;
+    }
+    if (currentFrame <= 0) {
         return;
     }
     RenderFrame(currentFrame, destination);
@@ -361,8 +365,18 @@ int16_t Animation::RenderFrame(int16_t n, const win::RECT& destination) {
         }
         if (result) {
             CopyMapToWindow(*offscreenMap, &destination, WindowHandle());
+            // Tells a debugger that listens which frame reached which window.
+            char shown[40];
+            std::snprintf(shown, sizeof shown, "frame %d hwnd %04X\r\n", n,
+                          static_cast<unsigned>(WindowHandle().value));
+            win::OutputDebugString(shown);
+        } else if (repaintHeldOff) {
+            // A repaint refused while the frame was being drawn has left the window as
+            // the paint found it: ask for another once this call is over.
+            win::InvalidateRect(WindowHandle(), nullptr, 0);
         }
     }
+    repaintHeldOff = false;
     rendering = false;
     return result;
 }

@@ -15,9 +15,10 @@
 // can call in while a call of this object is still under way. While RenderFrame runs, the
 // timer work and repaints are held off (AdvanceFrame answers that playback goes on and
 // does nothing, RepaintCurrentFrame does nothing): nothing a nested call could release is
-// in use by the outer one. A chunk fed during the sound step may still replace the frame
-// being drawn, so RenderFrame takes the frame's record again after its sound step.
-// Decoding puts records into the tables only when they are whole and stops before it
+// in use by the outer one. The outer call copies its frame to the window, or, when it
+// cannot draw and a repaint was held off, asks for a new paint. A chunk fed during the sound step
+// may still replace the frame being drawn, so RenderFrame takes the frame's record again after its
+// sound step. Decoding puts records into the tables only when they are whole and stops before it
 // shows a message, so the tables are consistent whenever a box is open.
 #pragma once
 
@@ -149,4 +150,5 @@ private:
 
     DecodeState decodeState = DecodeState::AwaitingHeader;
     bool rendering = false;
+    bool repaintHeldOff = false;
 };

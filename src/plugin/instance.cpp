@@ -1,8 +1,35 @@
+#include "platform/windows.h"
+#include "src/player/allocation.h"
+#include "src/player/animation.h"
 #include "src/plugin/host_calls.h"
+#include "src/plugin/module_instance.h"
 #include "src/plugin/plugin_instance.h"
 #include "src/plugin/plugin_operations.h"
+#include "src/plugin/resources.h"
+#include "src/window/movie_window.h"
 
 #include <new>
+
+namespace {
+
+// Has the window drawn again at once, without erasing what it shows.
+void RepaintNow(MovieWindow& movieWindow) {
+    // An object whose attachment failed has no window; a null handle would stand for
+    // every window of the screen.
+    const win::HWND window = movieWindow.GetSafeHwnd();
+    if (!window) {
+        return;
+    }
+    win::InvalidateRect(window, nullptr, 0);
+    win::UpdateWindow(window);
+}
+
+} // namespace
+
+void ReleaseInstanceRecord(PluginInstance* record) {
+    record->~PluginInstance();
+    NPN_MemFree(record);
+}
 
 NPError NPP_New(NPMIMEType, NPP instance, uint16_t mode, int16_t, char*[], char*[], NPSavedData*) {
     if (!instance) {
@@ -27,10 +54,22 @@ NPError NPP_Destroy(NPP instance, NPSavedData**) {
         return NPERR_NO_ERROR;
     }
     record->destroying = 1;
+    // No further frame is advanced, whatever reaches the window before it goes.
+    if (record->animation) {
+        record->animation->Pause();
+    }
     record->chunkData = nullptr;
-    record->~PluginInstance();
-    NPN_MemFree(record);
+    if (record->movieWindow) {
+        // Stops the timer before the browser's procedure is back, so no tick reaches the
+        // window object after it; deleting the window deletes the animation.
+        DestroyMovieWindow(record->movieWindow);
+        record->movieWindow = nullptr;
+    }
+    record->animation = nullptr;
     instance->pdata = nullptr;
+    if (!record->delivering) {
+        ReleaseInstanceRecord(record);
+    }
     return NPERR_NO_ERROR;
 }
 
@@ -42,7 +81,30 @@ NPError NPP_SetWindow(NPP instance, NPWindow* window) {
     if (!window || !record) {
         return NPERR_GENERIC_ERROR;
     }
-    // Without a movie window there is nothing to attach the browser's window to and
-    // nothing to repaint.
+    if (record->movieWindow) {
+        // The first attachment stays, whatever the description says now.
+        RepaintNow(*record->movieWindow);
+        return NPERR_NO_ERROR;
+    }
+    if (!window->window) {
+        return NPERR_NO_ERROR;
+    }
+    // Without the window object the instance stays as it was, with no window, so that
+    // the browser's next NPP_SetWindow tries again.
+    MovieWindow* movieWindow = TryNew<MovieWindow>();
+    if (!movieWindow) {
+        return NPERR_OUT_OF_MEMORY_ERROR;
+    }
+    record->window = window;
+    record->movieWindow = movieWindow;
+    if (!movieWindow->AttachToHost(window->window)) {
+        win::MessageBox(nullptr, "SubclassWindow Failed", "Plug-in-qvn", win::MB_OK);
+        return NPERR_GENERIC_ERROR;
+    }
+    movieWindow->SetCursors(
+        win::LoadCursor(ModuleInstance(), win::MAKEINTRESOURCE(ArrowCursorId)),
+        win::LoadCursor(ModuleInstance(), win::MAKEINTRESOURCE(PointingHandCursorId)));
+    movieWindow->SelectPrimaryCursor();
+    RepaintNow(*movieWindow);
     return NPERR_NO_ERROR;
 }

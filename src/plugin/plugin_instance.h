@@ -38,7 +38,15 @@ struct PluginInstance {
     // Owned through the movie window, which deletes it.
     Animation* animation = nullptr;
     BoundsRect movieBounds = DefaultMovieBounds;
+    // 1 while NPP_Write delivers a chunk. A message box opened meanwhile runs the thread's
+    // messages, and with them the browser, which may destroy the instance or write to it
+    // again from there: the record then outlives NPP_Destroy until the delivery returns,
+    // and a nested write is not taken.
+    uint8_t delivering = 0;
 };
+
+// Ends the record's life and gives its memory back to the browser.
+void ReleaseInstanceRecord(PluginInstance* record);
 
 // The instance record of a browser handle, or null for a null handle or a handle without
 // one.

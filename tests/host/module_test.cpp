@@ -5,7 +5,9 @@
 #include "tests/platform/kernel/scratch_folder.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -14,6 +16,8 @@ using qvn::host::PluginModule;
 
 const fs::path ModuleFile = QVN_PLUGIN_MODULE;
 const fs::path PlatformLibrary = QVN_PLATFORM_LIBRARY;
+const fs::path DemoMovie = QVN_DEMO_MOVIE;
+const fs::path DemoSounds = QVN_DEMO_SOUNDS;
 
 TEST(PluginModuleFile, LoadsAndFindsTheEntryPointsAndTheRegistration) {
     std::string error;
@@ -60,16 +64,39 @@ TEST(PluginModuleFile, AFolderIsSearchedForTheModuleOfATypeOrExtension) {
     EXPECT_FALSE(PluginModule::Find(folder.Path() / "missing", "video/qvn", &error).IsValid());
 }
 
-TEST(PluginModuleFile, ASessionRunsTheLoadedModuleAndLetsItGo) {
+TEST(PluginModuleFile, TheLoadedModulePlaysTheBundledDemoWithItsSounds) {
     std::string error;
     PluginModule module = PluginModule::Load(ModuleFile, &error);
     ASSERT_TRUE(module.IsValid()) << error;
+    std::ifstream file(DemoMovie, std::ios::binary);
+    ASSERT_TRUE(file) << DemoMovie;
+    std::vector<uint8_t> demo{std::istreambuf_iterator<char>(file), {}};
+    qvn::host::HostConfig config;
+    config.soundFolder = DemoSounds;
     std::unique_ptr<qvn::host::Browser> browser =
-        qvn::host::Browser::Start(qvn::host::HostConfig{}, std::move(module), &error);
+        qvn::host::Browser::Start(config, std::move(module), &error);
     ASSERT_TRUE(browser) << error;
-    qvn::host::Instance& instance = browser->Embed(browser->OpenPage());
-    EXPECT_EQ(instance.NewResult(), NPERR_NO_ERROR);
-    EXPECT_EQ(qvn::host::Browser::LiveAllocations(), 1);
+    qvn::host::Instance& instance =
+        browser->Play(std::move(demo), qvn::host::DeliveryPlan::Paced(4000, 256));
+    EXPECT_EQ(instance.WindowRect(), (win::RECT{0, 0, 320, 200}));
+    // 72 frames at 10 a second, then frames 6 to 72 again: the loop.
+    EXPECT_EQ(browser->RunFor(9000), qvn::host::RunEnd::Deadline);
+    std::vector<int> frames;
+    for (const qvn::host::TraceEvent& event : browser->GetTrace().EventsOf("frame")) {
+        frames.push_back(event["n"]);
+    }
+    ASSERT_GT(frames.size(), 80u);
+    for (int n = 1; n <= 72; ++n) {
+        EXPECT_EQ(frames[static_cast<size_t>(n - 1)], n);
+    }
+    EXPECT_EQ(frames[72], 6);
+    int played = 0;
+    for (const qvn::host::TraceEvent& event : browser->GetTrace().EventsOf("mci")) {
+        EXPECT_FALSE(event.contains("error")) << event.dump();
+        played += event["cmd"].get<std::string>().rfind("play ", 0) == 0;
+    }
+    EXPECT_GE(played, 2);
+    EXPECT_TRUE(browser->GetTrace().EventsOf("box").empty());
     EXPECT_EQ(instance.Destroy(), NPERR_NO_ERROR);
     EXPECT_EQ(qvn::host::Browser::LiveAllocations(), 0);
     browser.reset();

@@ -83,6 +83,34 @@ TEST(AnimationReentry, TimerTicksAndRepaintsDuringASoundErrorBoxAreHeldOff) {
     EXPECT_EQ(animation->CurrentFrame(), 3);
 }
 
+TEST(AnimationReentry, RepaintHeldOffForAFrameThatCannotBeDrawnAsksForAnotherPaint) {
+    PlayerEnvironment environment;
+    environment.presenter.openFor = 50;
+    HeaderFields h;
+    h.castCount = 2;
+    h.frameCount = 1;
+    // Frame 1 names a missing sound and places member 2, which has not arrived.
+    Bytes stream = Header(Form::Long, h);
+    const Bytes block = BlockBuilder(Form::Long).Frame(1, 9).Place(2, 0, 0).Build();
+    stream.insert(stream.end(), block.begin(), block.end());
+    auto animation = environment.Load(stream);
+    const win::RECT bounds = animation->GetBounds();
+    const win::HWND window = environment.window.GetSafeHwnd();
+    int paints = 0;
+    PlayerEnvironment::onMessage = [&](win::UINT message, win::WPARAM, win::LPARAM) {
+        if (message == win::WM_PAINT) {
+            ++paints;
+            animation->RepaintCurrentFrame(bounds);
+            win::ValidateRect(window, nullptr);
+        }
+    };
+    win::InvalidateRect(window, nullptr, 0);
+    EXPECT_EQ(animation->RenderFrame(1, bounds), 0);
+    EXPECT_GE(paints, 1);
+    win::RECT update;
+    EXPECT_TRUE(win::GetUpdateRect(window, &update, 0));
+}
+
 TEST(AnimationReentry, ChunkFedDuringTheSoundStepReplacesTheFrameBeingDrawn) {
     PlayerEnvironment environment;
     environment.presenter.openFor = 20;

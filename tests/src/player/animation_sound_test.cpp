@@ -82,16 +82,25 @@ TEST_F(AnimationSound, SoundStartsCarriesOnAndStopsOnARepaint) {
     EXPECT_EQ(started[0], "open " + SoundFolder + "7.WAV type waveaudio alias " + alias);
     EXPECT_EQ(started[1], "play " + alias + " notify");
     EXPECT_EQ(animation->CurrentSound(), 7);
+    const win::DWORD startedAt = environment.clock.Now();
     EXPECT_EQ(Tick(*animation), Commands{});
     EXPECT_EQ(Tick(*animation), Commands{});
     EXPECT_EQ(animation->CurrentFrame(), 5);
     EXPECT_NE(animation->SoundObject(), nullptr);
+    ASSERT_EQ(environment.audio.Log().size(), 1u);
+    EXPECT_EQ(environment.audio.Log()[0].ending, win::audio::PlayedSound::Ending::StillPlaying);
 
     environment.commands.clear();
     animation->RepaintCurrentFrame(animation->GetBounds());
     EXPECT_EQ(environment.commands, (Commands{"stop " + alias, "stop " + alias, "close " + alias}));
     EXPECT_EQ(animation->SoundObject(), nullptr);
     EXPECT_EQ(animation->CurrentSound(), 0);
+    // The device played it from frame 3 until the repaint stopped it, 200 ms later.
+    ASSERT_EQ(environment.audio.Log().size(), 1u);
+    const win::audio::PlayedSound& played = environment.audio.Log()[0];
+    EXPECT_EQ(played.ending, win::audio::PlayedSound::Ending::Stopped);
+    EXPECT_EQ(played.startTick, startedAt);
+    EXPECT_EQ(played.endTick, startedAt + 200);
 }
 
 TEST_F(AnimationSound, SameSoundOnTheNextFrameIsLeftPlaying) {
