@@ -604,6 +604,14 @@ export class QvnPlayer {
         ok.type = "button";
         ok.textContent = "OK";
         ok.addEventListener("click", () => this.closeDialog(dialog));
+        // Enter and Escape answer a box that has only OK, as on Windows.
+        dialog.addEventListener("keydown", (event) => {
+            if (event.key === "Enter" || event.key === "Escape") {
+                event.preventDefault();
+                event.stopPropagation();
+                this.closeDialog(dialog);
+            }
+        });
         buttons.append(ok);
         dialog.append(title, body, buttons);
         this.dialogs.push(dialog);
@@ -683,7 +691,12 @@ export class QvnPlayer {
         });
         const button = (kind) => (event) => {
             if (event.button !== 0 && event.button !== 2) return;
-            if (kind === 1) this.canvas.focus({ preventScroll: true });
+            if (kind === 1) {
+                this.canvas.focus({ preventScroll: true });
+                // The release reaches the player even off the canvas, as the mouse's
+                // capture by a window did.
+                this.canvas.setPointerCapture?.(event.pointerId);
+            }
             if (blocked()) return;
             const [x, y] = position(event);
             this.call(() => this.module._qvn_pointer(kind, x, y, event.button === 2 ? 1 : 0));

@@ -253,7 +253,7 @@ describe("the player", { skip: awaitingPlayer }, () => {
         await page.click(`${dialog} button`);
         const second = await page.textContent(`${dialog} .qvn-text`);
         assert.match(second, /^play mci0 notify:\n\S/);
-        await page.click(`${dialog} button`);
+        await page.keyboard.press("Enter");
         const after = await digestsOver(page, "movie", 5, 120);
         assert.ok(new Set(after).size > 1, "the animation did not carry on once the boxes were answered");
         await page.close();
