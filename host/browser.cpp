@@ -17,13 +17,8 @@
 namespace qvn::host {
 namespace {
 
-constexpr const char* PageClass = "QvnBrowserPage";
-constexpr const char* PluginWindowClass = "QvnPluginWindow";
-constexpr const char* MimeType = "video/qvn";
 constexpr win::SIZE DefaultMovieSize{640, 480};
 constexpr int InstanceGap = 10;
-// How long the browser waits before it offers data again that the plug-in did not take.
-constexpr win::DWORD RetryInterval = 50;
 // The plug-in's movie timer, as the trace reports it.
 constexpr win::UINT MovieTimerId = 1000;
 // Marks the thread message by which the loop is woken for work of its own.
@@ -62,19 +57,6 @@ std::string Utf8FromLatin1(std::string_view text) {
         }
     }
     return out;
-}
-
-const char* ReasonName(NPReason reason) {
-    switch (reason) {
-    case NPRES_DONE:
-        return "done";
-    case NPRES_NETWORK_ERR:
-        return "network error";
-    case NPRES_USER_BREAK:
-        return "user break";
-    default:
-        return "other";
-    }
 }
 
 // The browser's services: a browser without fetching, posting or streams of the plug-in's
@@ -252,352 +234,6 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------
-// Instances.
-
-struct Instance::StreamState {
-    enum class State { Waiting, Open, Ended };
-
-    std::vector<uint8_t> bytes;
-    DeliveryPlan plan;
-    std::vector<Arrival> arrivals;
-    std::string url;
-    NPStream description{};
-    // Driven by the caller through NewStream and Write, not by a plan.
-    bool manual = false;
-    State state = State::Waiting;
-    win::DWORD openTime = 0;
-    size_t arrived = 0; // arrivals reached so far
-    size_t available = 0;
-    size_t offset = 0;
-    size_t writeLimit = 1;
-    std::optional<win::DWORD> retryAt;
-    std::optional<NPReason> cancel;
-};
-
-Instance::Instance(Browser& browser, Page& page, int number, uint16_t mode)
-    : browser(browser), page(page), number(number), mode(mode) {}
-
-Instance::~Instance() = default;
-
-win::RECT Instance::WindowRect() const {
-    return rect;
-}
-
-void Instance::MakeWindow(win::RECT windowRect) {
-    rect = windowRect;
-    window =
-        win::CreateWindow(PluginWindowClass, "", win::WS_CHILD | win::WS_VISIBLE, rect.left,
-                          rect.top, rect.right - rect.left, rect.bottom - rect.top, page.Window(),
-                          win::HMENU(static_cast<uint32_t>(number)), nullptr, nullptr);
-}
-
-NPError Instance::SetWindow(NPWindow* windowDescription) {
-    NPError result = NPERR_GENERIC_ERROR;
-    if (destroyed) {
-        return result;
-    }
-    browser.CallPlugin([&] { result = browser.pluginFuncs.setwindow(&handle, windowDescription); });
-    browser.trace.Record("instance",
-                         {{"instance", number}, {"state", "window"}, {"result", result}});
-    return result;
-}
-
-NPError Instance::LendWindow() {
-    if (!win::IsWindow(window)) {
-        MakeWindow(rect);
-    }
-    description = NPWindow{};
-    description.window = window;
-    description.x = rect.left;
-    description.y = rect.top;
-    description.width = static_cast<uint32_t>(rect.right - rect.left);
-    description.height = static_cast<uint32_t>(rect.bottom - rect.top);
-    description.clipRect = NPRect{0, 0, static_cast<uint16_t>(description.height),
-                                  static_cast<uint16_t>(description.width)};
-    return SetWindow(&description);
-}
-
-void Instance::Stream(std::vector<uint8_t> bytes, DeliveryPlan plan, std::string url) {
-    if (destroyed) {
-        return;
-    }
-    if (stream && stream->state == StreamState::State::Open) {
-        EndStream(NPRES_USER_BREAK);
-    }
-    stream = std::make_unique<StreamState>();
-    StreamState& state = *stream;
-    state.bytes = std::move(bytes);
-    state.plan = plan;
-    state.arrivals = ScheduleArrivals(plan, state.bytes.size());
-    state.writeLimit = WriteLimit(plan, state.bytes.size());
-    state.url = url.empty() ? "file:///movie.qvn" : std::move(url);
-    state.description.ndata = &state;
-    state.description.url = state.url.c_str();
-    state.description.end = static_cast<uint32_t>(state.bytes.size());
-    state.openTime = browser.Now() + plan.openDelay;
-}
-
-bool Instance::StreamEnded() const {
-    return !stream || stream->state == StreamState::State::Ended;
-}
-
-NPError Instance::NewStream() {
-    if (destroyed) {
-        return NPERR_INVALID_INSTANCE_ERROR;
-    }
-    if (stream && stream->state == StreamState::State::Open) {
-        EndStream(NPRES_USER_BREAK);
-    }
-    stream = std::make_unique<StreamState>();
-    stream->manual = true;
-    stream->url = "file:///movie.qvn";
-    stream->description.ndata = stream.get();
-    stream->description.url = stream->url.c_str();
-    NPError result = NPERR_GENERIC_ERROR;
-    uint16_t type = NP_NORMAL;
-    char mime[] = "video/qvn";
-    browser.CallPlugin([&] {
-        result = browser.pluginFuncs.newstream(&handle, mime, &stream->description, 0, &type);
-    });
-    stream->state = result == NPERR_NO_ERROR ? StreamState::State::Open : StreamState::State::Ended;
-    browser.trace.Record("stream", {{"instance", number}, {"state", "open"}, {"result", result}});
-    return result;
-}
-
-int32_t Instance::WriteReady() {
-    int32_t ready = 0;
-    NPStream* described = stream ? &stream->description : nullptr;
-    browser.CallPlugin([&] { ready = browser.pluginFuncs.writeready(&handle, described); });
-    return ready;
-}
-
-int32_t Instance::Write(const void* buffer, int32_t length, int32_t offset) {
-    int32_t taken = 0;
-    NPStream* described = stream ? &stream->description : nullptr;
-    // The plug-in gets a buffer of the browser's own that lives only for the call.
-    std::unique_ptr<uint8_t[]> chunk;
-    if (buffer && length > 0) {
-        chunk = std::make_unique<uint8_t[]>(static_cast<size_t>(length));
-        std::memcpy(chunk.get(), buffer, static_cast<size_t>(length));
-    }
-    void* passed = chunk ? chunk.get() : const_cast<void*>(buffer);
-    browser.CallPlugin(
-        [&] { taken = browser.pluginFuncs.write(&handle, described, offset, length, passed); });
-    writes.push_back({browser.Elapsed(), offset, length, taken});
-    browser.trace.Record(
-        "write", {{"instance", number}, {"offset", offset}, {"bytes", length}, {"taken", taken}});
-    return taken;
-}
-
-NPError Instance::DestroyStream(NPReason reason) {
-    // Recorded before the call, so that what the end of the stream sets off follows it.
-    browser.trace.Record(
-        "stream",
-        {{"instance", number}, {"state", "end"}, {"reason", reason}, {"why", ReasonName(reason)}});
-    NPError result = NPERR_GENERIC_ERROR;
-    NPStream* described = stream ? &stream->description : nullptr;
-    browser.CallPlugin(
-        [&] { result = browser.pluginFuncs.destroystream(&handle, described, reason); });
-    if (stream) {
-        stream->state = StreamState::State::Ended;
-    }
-    return result;
-}
-
-void Instance::EndStream(NPReason reason) {
-    DestroyStream(reason);
-}
-
-std::optional<win::DWORD> Instance::NextDeliveryTime() const {
-    if (destroyed || !stream || stream->manual) {
-        return std::nullopt;
-    }
-    const StreamState& state = *stream;
-    const win::DWORD now = browser.Now();
-    switch (state.state) {
-    case StreamState::State::Waiting:
-        return state.openTime;
-    case StreamState::State::Ended:
-        return std::nullopt;
-    case StreamState::State::Open:
-        break;
-    }
-    if (state.cancel) {
-        return now;
-    }
-    if (state.retryAt) {
-        return *state.retryAt;
-    }
-    if (state.offset < state.available) {
-        return now;
-    }
-    if (state.arrived < state.arrivals.size()) {
-        return state.openTime + state.arrivals[state.arrived].delay;
-    }
-    return now;
-}
-
-std::optional<win::DWORD> Instance::DeliverDue(win::DWORD now) {
-    if (destroyed || !stream || stream->manual) {
-        return std::nullopt;
-    }
-    StreamState& state = *stream;
-    if (state.state == StreamState::State::Waiting) {
-        if (TicksUntil(now, state.openTime) > 0) {
-            return state.openTime;
-        }
-        NPError result = NPERR_GENERIC_ERROR;
-        uint16_t type = NP_NORMAL;
-        char mime[] = "video/qvn";
-        if (!browser.CallPlugin([&] {
-                result = browser.pluginFuncs.newstream(&handle, mime, &state.description, 0, &type);
-            })) {
-            return std::nullopt;
-        }
-        browser.trace.Record("stream",
-                             {{"instance", number}, {"state", "open"}, {"result", result}});
-        if (result != NPERR_NO_ERROR) {
-            state.state = StreamState::State::Ended;
-            return std::nullopt;
-        }
-        state.state = StreamState::State::Open;
-    }
-    if (state.state != StreamState::State::Open) {
-        return std::nullopt;
-    }
-    while (state.arrived < state.arrivals.size() &&
-           TicksUntil(now, state.openTime + state.arrivals[state.arrived].delay) <= 0) {
-        state.available = state.arrivals[state.arrived].end;
-        ++state.arrived;
-    }
-    if (state.cancel) {
-        EndStream(*state.cancel);
-        return std::nullopt;
-    }
-    if (state.retryAt) {
-        if (TicksUntil(now, *state.retryAt) > 0) {
-            return state.retryAt;
-        }
-        state.retryAt.reset();
-    }
-    while (state.offset < state.available) {
-        const int32_t ready = WriteReady();
-        if (browser.terminated || destroyed) {
-            return std::nullopt;
-        }
-        if (ready <= 0) {
-            state.retryAt = now + RetryInterval;
-            return state.retryAt;
-        }
-        const size_t length = std::min(
-            {state.available - state.offset, static_cast<size_t>(ready), state.writeLimit});
-        const int32_t taken = Write(state.bytes.data() + state.offset, static_cast<int32_t>(length),
-                                    static_cast<int32_t>(state.offset));
-        if (browser.terminated || destroyed) {
-            return std::nullopt;
-        }
-        if (taken < 0) {
-            EndStream(NPRES_NETWORK_ERR);
-            return std::nullopt;
-        }
-        if (taken == 0) {
-            state.retryAt = now + RetryInterval;
-            return state.retryAt;
-        }
-        state.offset += std::min(static_cast<size_t>(taken), length);
-    }
-    if (state.arrived == state.arrivals.size()) {
-        EndStream(state.plan.endReason);
-        return std::nullopt;
-    }
-    return NextDeliveryTime();
-}
-
-NPError Instance::Destroy(AfterDestroy after) {
-    if (destroyed) {
-        return NPERR_NO_ERROR;
-    }
-    if (stream && stream->state == StreamState::State::Open) {
-        EndStream(NPRES_USER_BREAK);
-    }
-    // Recorded before the call, so that what the destruction sets off follows it.
-    browser.trace.Record("instance", {{"instance", number}, {"state", "destroy"}});
-    NPError result = NPERR_GENERIC_ERROR;
-    NPSavedData* saved = nullptr;
-    browser.CallPlugin([&] { result = browser.pluginFuncs.destroy(&handle, &saved); });
-    destroyed = true;
-    if (saved) {
-        // Saved data would be handed to a later instance of the same page; this browser
-        // keeps none.
-        BrowserMemFree(saved->buf);
-        BrowserMemFree(saved);
-    }
-    if (after == AfterDestroy::DestroyWindow && win::IsWindow(window)) {
-        win::DestroyWindow(window);
-    }
-    return result;
-}
-
-// ---------------------------------------------------------------------------------------
-// Pages.
-
-Page::Page(Browser& browser, const PageOptions& options) : browser(browser) {
-    fixedSize = options.size.has_value();
-    const win::SIZE size = options.size.value_or(win::SIZE{1, 1});
-    window = win::CreateWindow(PageClass, options.title.c_str(), win::WS_VISIBLE,
-                               options.position.x, options.position.y, std::max<int>(size.cx, 1),
-                               std::max<int>(size.cy, 1), nullptr, nullptr, nullptr, nullptr);
-    win::SetWindowLong(window, win::GWL_USERDATA, reinterpret_cast<win::LONG_PTR>(this));
-}
-
-Page::~Page() = default;
-
-win::SIZE Page::ClientSize() const {
-    win::RECT client;
-    win::GetClientRect(window, &client);
-    return win::SIZE{client.right, client.bottom};
-}
-
-void Page::GrowToHold(const win::RECT& rect) {
-    if (fixedSize) {
-        return;
-    }
-    const win::SIZE size = ClientSize();
-    const win::LONG width = std::max(size.cx, rect.right);
-    const win::LONG height = std::max(size.cy, rect.bottom);
-    if (width != size.cx || height != size.cy) {
-        win::RECT screen;
-        win::GetWindowRect(window, &screen);
-        win::MoveWindow(window, screen.left, screen.top, width, height, 1);
-    }
-}
-
-void Page::Close() {
-    if (closed) {
-        return;
-    }
-    for (Instance* instance : instances) {
-        instance->Destroy();
-    }
-    closed = true;
-    win::DestroyWindow(window);
-    browser.trace.Record("page", {{"state", "closed"}});
-}
-
-win::LRESULT Page::Procedure(win::HWND window, win::UINT message, win::WPARAM wParam,
-                             win::LPARAM lParam) {
-    if (message == win::WM_CLOSE) {
-        // Instances are destroyed by the loop at its outermost level, never from inside a
-        // message that the plug-in may be handling further up.
-        if (auto* page = reinterpret_cast<Page*>(win::GetWindowLong(window, win::GWL_USERDATA))) {
-            page->closeRequested = true;
-        }
-        return 0;
-    }
-    return win::DefWindowProc(window, message, wParam, lParam);
-}
-
-// ---------------------------------------------------------------------------------------
 // The session.
 
 int Browser::LiveAllocations() {
@@ -640,7 +276,7 @@ bool Browser::Begin(const HostConfig& config, PluginModule plugin, std::string* 
     pluginWindowBrush = win::CreateSolidBrush(PluginWindowColour);
     win::WNDCLASS pageClass;
     pageClass.lpfnWndProc = Page::Procedure;
-    pageClass.lpszClassName = PageClass;
+    pageClass.lpszClassName = PageWindowClass;
     pageClass.hCursor = win::LoadCursor(nullptr, win::IDC_ARROW);
     pageClass.hbrBackground = pageBrush;
     const bool pageRegistered = win::RegisterClass(&pageClass) != 0;
@@ -742,9 +378,26 @@ Browser::~Browser() {
         for (auto& instance : instances) {
             instance->Destroy();
         }
-    }
-    if (initialized && !terminated) {
-        CallPlugin([&] { module.EntryPoints().shutdown(); });
+        if (initialized) {
+            CallPlugin([&] { module.EntryPoints().shutdown(); });
+        }
+    } else {
+        // The plug-in stopped fatally, which ends only this session: its instances are
+        // destroyed all the same, so that what they hold is given back, and another fatal
+        // stop on the way is let pass.
+        for (auto& instance : instances) {
+            if (!instance->destroyed && instance->newResult == NPERR_NO_ERROR) {
+                instance->destroyed = true;
+                try {
+                    pluginFuncs.destroy(&instance->handle, nullptr);
+                } catch (const SessionTerminated&) {
+                }
+            }
+        }
+        try {
+            module.EntryPoints().shutdown();
+        } catch (const SessionTerminated&) {
+        }
     }
     if (wakeup) {
         win::RemoveMessageSource(wakeup.get());
@@ -758,7 +411,7 @@ Browser::~Browser() {
     // while the module is still loaded.
     win::mci::CloseAllDevices();
     win::ResetWindowSystem();
-    win::UnregisterClass(PageClass, nullptr);
+    win::UnregisterClass(PageWindowClass, nullptr);
     win::UnregisterClass(PluginWindowClass, nullptr);
     win::DeleteObject(pageBrush);
     win::DeleteObject(pluginWindowBrush);
@@ -770,7 +423,7 @@ Browser::~Browser() {
     activeSession = nullptr;
 }
 
-template <class Call> bool Browser::CallPlugin(Call&& call) {
+bool Browser::CallPlugin(const std::function<void()>& call) {
     if (terminated) {
         return false;
     }
@@ -789,9 +442,7 @@ NPError Browser::DestroyStreamService(NPP, NPStream* stream, NPReason reason) {
         return NPERR_GENERIC_ERROR;
     }
     for (const auto& instance : activeSession->instances) {
-        if (instance->stream && &instance->stream->description == stream &&
-            instance->stream->state != Instance::StreamState::State::Ended) {
-            instance->stream->cancel = reason;
+        if (instance->CancelStream(stream, reason)) {
             return NPERR_NO_ERROR;
         }
     }
@@ -841,20 +492,20 @@ Instance& Browser::Embed(Page& page, const InstanceOptions& options) {
     // background never covers what the plug-in has drawn.
     win::UpdateWindow(page.Window());
 
-    char mime[] = "video/qvn";
+    std::string mime = QvnMimeType;
     const std::string width = std::to_string(rect.right - rect.left);
     const std::string height = std::to_string(rect.bottom - rect.top);
     char typeName[] = "TYPE";
     char widthName[] = "WIDTH";
     char heightName[] = "HEIGHT";
-    std::string typeValue = MimeType;
+    std::string typeValue = QvnMimeType;
     std::string widthValue = width;
     std::string heightValue = height;
     char* names[] = {typeName, widthName, heightName};
     char* values[] = {typeValue.data(), widthValue.data(), heightValue.data()};
     CallPlugin([&] {
-        instance.newResult =
-            pluginFuncs.newp(mime, &instance.handle, options.mode, 3, names, values, nullptr);
+        instance.newResult = pluginFuncs.newp(mime.data(), &instance.handle, options.mode, 3, names,
+                                              values, nullptr);
     });
     trace.Record("instance", {{"instance", number},
                               {"state", "new"},

@@ -27,6 +27,8 @@
 #include "host/delivery_plan.h"
 #include "host/host_config.h"
 #include "host/input_script.h"
+#include "host/instance.h"
+#include "host/page.h"
 #include "host/platform_setup.h"
 #include "host/plugin_module.h"
 #include "host/trace.h"
@@ -34,6 +36,7 @@
 #include "src/plugin/npapi.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -43,139 +46,11 @@
 
 namespace qvn::host {
 
-class Browser;
-class Page;
-
 enum class RunEnd {
     Deadline,   // the time asked for was reached
     Idle,       // nothing was left to happen: no timer, stream, sound or input to come
     Closed,     // every page was closed
     Terminated, // the plug-in's fatal stop ended the session
-};
-
-// What one write of a stream handed to the plug-in, and what the plug-in took.
-struct WriteRecord {
-    win::DWORD time = 0;
-    int32_t offset = 0;
-    int32_t length = 0;
-    int32_t taken = 0;
-};
-
-struct InstanceOptions {
-    uint16_t mode = NP_EMBED;
-    // The child window's size; by default the animation's own (read from its stream, or
-    // 640 x 480 when it cannot be read) for NP_EMBED, and the page's client area for
-    // NP_FULL.
-    std::optional<win::SIZE> size;
-    // Where the window lies in the page; by default to the right of the page's last
-    // instance, 10 pixels apart.
-    std::optional<win::POINT> position;
-    // False: the instance is made without a window, until LendWindow.
-    bool lendWindow = true;
-};
-
-struct PageOptions {
-    // The page's client size; by default the page grows to hold its instances.
-    std::optional<win::SIZE> size;
-    win::POINT position; // on the virtual screen
-    std::string title = "qvn";
-};
-
-class Instance {
-public:
-    Instance(const Instance&) = delete;
-    Instance& operator=(const Instance&) = delete;
-    ~Instance();
-
-    // 1 for the session's first instance, and so on; the trace names instances so.
-    int Number() const { return number; }
-    Page& OwnerPage() const { return page; }
-    NPP Handle() { return &handle; }
-    uint16_t Mode() const { return mode; }
-    win::HWND Window() const { return window; }
-    win::RECT WindowRect() const; // in the page's client area
-    NPError NewResult() const { return newResult; }
-    bool IsDestroyed() const { return destroyed; }
-
-    // NPP_SetWindow with the instance's window (made now if the instance had none).
-    NPError LendWindow();
-    // NPP_SetWindow with a description of the caller's (null is passed as null).
-    NPError SetWindow(NPWindow* description);
-
-    // Opens a stream of the bytes, now or after the plan's delay, and hands it over on the
-    // plan's schedule. An instance has one stream at a time; one still open is ended with
-    // NPRES_USER_BREAK first.
-    void Stream(std::vector<uint8_t> bytes, DeliveryPlan plan = {}, std::string url = {});
-    bool StreamEnded() const;
-    const std::vector<WriteRecord>& Writes() const { return writes; }
-
-    // The plug-in's stream operations, called at once with the instance's current stream
-    // description, for callers that drive the stream themselves.
-    NPError NewStream();
-    int32_t WriteReady();
-    int32_t Write(const void* buffer, int32_t length, int32_t offset = 0);
-    NPError DestroyStream(NPReason reason);
-
-    // NPP_Destroy (ending an open stream first with NPRES_USER_BREAK), then the window is
-    // destroyed, unless it is kept for the caller to look at; a kept window goes with its
-    // page.
-    enum class AfterDestroy { DestroyWindow, KeepWindow };
-    NPError Destroy(AfterDestroy after = AfterDestroy::DestroyWindow);
-
-private:
-    friend class Browser;
-    friend class Page;
-    struct StreamState;
-
-    Instance(Browser& browser, Page& page, int number, uint16_t mode);
-    void MakeWindow(win::RECT rect);
-    // Hands the stream whatever is due by now; the time of its next step, if any.
-    std::optional<win::DWORD> DeliverDue(win::DWORD now);
-    std::optional<win::DWORD> NextDeliveryTime() const;
-    void EndStream(NPReason reason);
-
-    Browser& browser;
-    Page& page;
-    int number;
-    uint16_t mode;
-    NPP_t handle{};
-    NPError newResult = NPERR_NO_ERROR;
-    win::HWND window;
-    win::RECT rect;
-    NPWindow description{};
-    bool destroyed = false;
-    std::unique_ptr<StreamState> stream;
-    std::vector<WriteRecord> writes;
-};
-
-class Page {
-public:
-    Page(const Page&) = delete;
-    Page& operator=(const Page&) = delete;
-    ~Page();
-
-    win::HWND Window() const { return window; }
-    win::SIZE ClientSize() const;
-    const std::vector<Instance*>& Instances() const { return instances; }
-    bool IsClosed() const { return closed; }
-    // What a user's close does, done now: every instance is destroyed, then the window.
-    void Close();
-
-private:
-    friend class Browser;
-    friend class Instance;
-
-    Page(Browser& browser, const PageOptions& options);
-    void GrowToHold(const win::RECT& rect);
-    static win::LRESULT Procedure(win::HWND window, win::UINT message, win::WPARAM wParam,
-                                  win::LPARAM lParam);
-
-    Browser& browser;
-    win::HWND window;
-    bool fixedSize = false;
-    bool closeRequested = false;
-    bool closed = false;
-    std::vector<Instance*> instances;
 };
 
 class Browser {
@@ -213,6 +88,7 @@ public:
     RunEnd Pump();
 
     Trace& GetTrace() { return trace; }
+    const Trace& GetTrace() const { return trace; }
     const PlatformSetup& Platform() const { return platform; }
     win::DWORD Now() const;
     // Milliseconds since the session started: the trace's time.
@@ -247,7 +123,7 @@ private:
     void OnTimerChange(win::HWND window, win::UINT id, bool started);
     // Runs a call of the plug-in made by the browser; false when the plug-in's fatal stop
     // ended the session in it (or had before).
-    template <class Call> bool CallPlugin(Call&& call);
+    bool CallPlugin(const std::function<void()>& call);
     // NPN_DestroyStream: ends one of the session's streams at the loop's next step.
     static NPError DestroyStreamService(NPP instance, NPStream* stream, NPReason reason);
 

@@ -27,7 +27,8 @@
 namespace qvn::host {
 
 enum class FatalStop {
-    // The session ends: Run returns RunEnd::Terminated and the plug-in is not called again.
+    // The session ends: Run returns RunEnd::Terminated, and the plug-in is called again
+    // only to destroy its instances and shut down when the session is destroyed.
     EndSession,
     // The host process ends, as the browser did ("ABNORMAL PROGRAM TERMINATION", status 3).
     EndProcess,

@@ -2,6 +2,7 @@
 // closes, also while a message box of the plug-in is open.
 #include "platform/mmsystem/mci_service.h"
 #include "platform/user/user.h"
+#include "src/diag/report.h"
 #include "tests/host/host_fixture.h"
 
 namespace hosttest {
@@ -159,6 +160,45 @@ TEST_F(Pages, AFullPageInstanceCoversThePage) {
     print.print.fullPrint.pluginPrinted = 1;
     browser->PluginFuncs().print(instance.Handle(), &print);
     EXPECT_EQ(print.print.fullPrint.pluginPrinted, 0);
+}
+
+// Stops the plug-in fatally from inside its first box, as its own fatal reports do.
+class FatalPresenter final : public win::MessageBoxPresenter {
+public:
+    int Present(const win::MessageBoxRequest& request, win::ModalLoop&) override {
+        shown.push_back(request);
+        if (shown.size() == 1) {
+            ReportFatal("MCI ERROR. %d.", 6);
+        }
+        return win::IDOK;
+    }
+    std::vector<win::MessageBoxRequest> shown;
+};
+
+TEST_F(Pages, AFatalStopEndsTheSessionAndLeavesNothingBehind) {
+    FatalPresenter presenter;
+    config.presenter = &presenter;
+    MovieSpec spec;
+    spec.frames = 20;
+    spec.sounds = {{3, 9}};
+    Start();
+    Instance& first = browser->Play(MakeMovie(spec));
+    browser->Play(MakeMovie(MovieSpec{}));
+    EXPECT_EQ(browser->RunUntilIdle(20000), RunEnd::Terminated);
+    EXPECT_TRUE(browser->IsTerminated());
+    ASSERT_EQ(presenter.shown.size(), 2u);
+    EXPECT_EQ(presenter.shown[1].caption, "Fatal");
+    EXPECT_EQ(presenter.shown[1].text, "MCI ERROR. 6.");
+    // Frame 3's sound step was the end: nothing more plays, and nothing is called.
+    const win::DWORD end = browser->Elapsed();
+    EXPECT_EQ(FrameNumbers(1), Range(1, 2));
+    EXPECT_EQ(browser->RunFor(1000), RunEnd::Terminated);
+    EXPECT_EQ(browser->Elapsed(), end);
+    EXPECT_EQ(first.Destroy(), NPERR_GENERIC_ERROR);
+    EXPECT_FALSE(first.IsDestroyed());
+    EXPECT_EQ(Events("plugin").back()["state"], "terminated");
+    // Destroying the session still gives the plug-in's memory back (checked at the end of
+    // every test).
 }
 
 TEST_F(Pages, OnlyOneSessionAtATime) {

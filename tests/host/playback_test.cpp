@@ -98,6 +98,24 @@ TEST_F(HostTest, PlaybackStartsWhileTheStreamStillArrives) {
     EXPECT_EQ(instance.Writes().size(), (movie.size() + 15) / 16);
 }
 
+TEST_F(HostTest, OnTheRealClockTheLoopWaitsForTheTimerAndPlaysTheSameFrames) {
+    win::RealClock realClock;
+    config.clock = &realClock;
+    MovieSpec spec;
+    spec.frames = 4;
+    spec.rate = 50;
+    Start();
+    browser->Play(MakeMovie(spec), DeliveryPlan::InChunks(40, 10));
+    EXPECT_EQ(browser->RunUntilIdle(10000), RunEnd::Idle);
+    EXPECT_EQ(FrameNumbers(), Range(1, 4));
+    const std::vector<win::DWORD> times = FrameTimes();
+    for (size_t k = 1; k < times.size(); ++k) {
+        EXPECT_GE(times[k] - times[k - 1], 20u);
+    }
+    // The session ends before the clock it runs on.
+    browser.reset();
+}
+
 TEST_F(HostTest, TheTraceIsWrittenAsJsonLines) {
     std::ostringstream lines;
     config.trace = &lines;
