@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite, in the optimised build and under
 # AddressSanitizer + UndefinedBehaviorSanitizer, then a one-minute run of the stream fuzzer
-# (clang's libFuzzer, under the same sanitizers) over its committed corpus.
+# (clang's libFuzzer, under the same sanitizers) over its committed corpus, and twenty seconds
+# of the web player's wave and face-list readers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -12,5 +13,5 @@ for preset in default asan; do
 done
 echo "== fuzz run" >&2
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" --target fuzz_animation
+cmake --build --preset fuzz -j "$(nproc)" --target fuzz_animation fuzz_wave
 ctest --preset fuzz
