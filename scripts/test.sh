@@ -2,7 +2,8 @@
 # Sets everything up and runs the whole test suite, in the optimised build and under
 # AddressSanitizer + UndefinedBehaviorSanitizer, then a one-minute run of the stream fuzzer
 # (clang's libFuzzer, under the same sanitizers) over its committed corpus, and twenty seconds
-# of the web player's wave and face-list readers.
+# of the web player's wave and face-list readers; last, the web player's tests in headless
+# Chromium (scripts/test-web.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -15,3 +16,5 @@ echo "== fuzz run" >&2
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" --target fuzz_animation fuzz_wave
 ctest --preset fuzz
+echo "== web player" >&2
+scripts/test-web.sh

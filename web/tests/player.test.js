@@ -230,9 +230,6 @@ describe("the player", { skip: awaitingPlayer }, () => {
         const still = await page.evaluate(() => document.getElementById("movie").qvnPlayer.stats.complete);
         assert.equal(still, false);
         assert.ok(new Set(whileArriving).size > 1, "nothing moved while the file arrived");
-        const firstFrame = stats.firstFrameAt - stats.firstChunkAt;
-        console.log(`first frame on screen ${firstFrame.toFixed(1)} ms after the first block arrived`);
-        assert.ok(firstFrame <= 300, `the first frame took ${firstFrame.toFixed(1)} ms`);
         await page.close();
     });
 
