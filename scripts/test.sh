@@ -2,7 +2,7 @@
 # Sets everything up and runs the whole test suite, in the optimised build and under
 # AddressSanitizer + UndefinedBehaviorSanitizer, then a one-minute run of the stream fuzzer
 # (clang's libFuzzer, under the same sanitizers) over its committed corpus, and twenty seconds
-# of the web player's wave and face-list readers; last, the web player's tests in headless
+# of the web player's wave and face-list readers and of the inspector's reader; last, the web player's tests in headless
 # Chromium (scripts/test-web.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +14,7 @@ for preset in default asan; do
 done
 echo "== fuzz run" >&2
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" --target fuzz_animation fuzz_wave
+cmake --build --preset fuzz -j "$(nproc)" --target fuzz_animation fuzz_wave fuzz_stream_model
 ctest --preset fuzz
 echo "== web player" >&2
 scripts/test-web.sh
