@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite, in the optimised build and under
-# AddressSanitizer + UndefinedBehaviorSanitizer, then a one-minute run of the stream fuzzer
-# (clang's libFuzzer, under the same sanitizers) over its committed corpus.
+# AddressSanitizer + UndefinedBehaviorSanitizer; then timed runs of the fuzzers (clang's
+# libFuzzer, under the same sanitizers) over their committed corpora: a minute of the
+# stream player, twenty seconds each of the web player's wave and face-list readers and of
+# the inspector's reader; last, the web player's tests in headless Chromium
+# (scripts/test-web.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -12,5 +15,7 @@ for preset in default asan; do
 done
 echo "== fuzz run" >&2
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" --target fuzz_animation
+cmake --build --preset fuzz -j "$(nproc)" --target fuzz_animation fuzz_wave fuzz_stream_model
 ctest --preset fuzz
+echo "== web player" >&2
+scripts/test-web.sh

@@ -429,9 +429,22 @@ export class QvnPlayer {
     schedule() {
         if (this.stopped) return;
         this.timer = setTimeout(() => {
+            if (!this.box.isConnected) {
+                this.close();
+                return;
+            }
             this.pump();
             this.schedule();
         }, PUMP_INTERVAL_MS);
+    }
+
+    // A player taken off the page ends: its download and sounds stop with it.
+    close() {
+        this.stopped = true;
+        clearTimeout(this.timer);
+        this.reader?.cancel().catch(() => {});
+        for (const voice of this.voices.values()) sound.silence(voice);
+        this.voices.clear();
     }
 
     // Virtual clock: moves the animation that many milliseconds on and shows the result.
@@ -591,6 +604,14 @@ export class QvnPlayer {
         ok.type = "button";
         ok.textContent = "OK";
         ok.addEventListener("click", () => this.closeDialog(dialog));
+        // Enter and Escape answer a box that has only OK, as on Windows.
+        dialog.addEventListener("keydown", (event) => {
+            if (event.key === "Enter" || event.key === "Escape") {
+                event.preventDefault();
+                event.stopPropagation();
+                this.closeDialog(dialog);
+            }
+        });
         buttons.append(ok);
         dialog.append(title, body, buttons);
         this.dialogs.push(dialog);
@@ -638,12 +659,8 @@ export class QvnPlayer {
             }
         }
         this.finalPresent = false;
-        this.stopped = true;
+        this.close();
         this.stopReason = reason;
-        clearTimeout(this.timer);
-        this.reader?.cancel().catch(() => {});
-        for (const voice of this.voices.values()) sound.silence(voice);
-        this.voices.clear();
         if (error) console.warn("qvn: the player stopped", error);
         this.note(`${reason}. This animation has stopped.`);
     }
@@ -674,7 +691,12 @@ export class QvnPlayer {
         });
         const button = (kind) => (event) => {
             if (event.button !== 0 && event.button !== 2) return;
-            if (kind === 1) this.canvas.focus({ preventScroll: true });
+            if (kind === 1) {
+                this.canvas.focus({ preventScroll: true });
+                // The release reaches the player even off the canvas, as the mouse's
+                // capture by a window did.
+                this.canvas.setPointerCapture?.(event.pointerId);
+            }
             if (blocked()) return;
             const [x, y] = position(event);
             this.call(() => this.module._qvn_pointer(kind, x, y, event.button === 2 ? 1 : 0));

@@ -157,15 +157,28 @@ HCURSOR LoadCursor(HINSTANCE module, const char* name) {
     if (!resource) {
         return nullptr;
     }
+    // Loads of one resource share one cursor, counted, so that a module that loads its
+    // cursors again and again (one animation after another) does not pile up copies, and
+    // one owner destroying its cursor cannot pull it from under another still holding it.
+    HCURSOR loaded;
+    system.cursors.ForEach([&](uint32_t handle, Cursor& cursor) {
+        if (!loaded && cursor.module == module && cursor.resourceId == id) {
+            loaded = HCURSOR(handle);
+        }
+    });
+    if (loaded) {
+        ++system.cursors.Find(loaded.value)->loads;
+        return loaded;
+    }
     std::optional<CursorImage> image = ParseCursorResource(resource->data);
     if (!image) {
         return nullptr;
     }
-    // Each load is a cursor of its own, so that one owner destroying its cursor cannot
-    // pull it from under another that loaded the same resource.
     auto cursor = std::make_unique<Cursor>();
     cursor->image = std::move(*image);
     cursor->resourceId = id;
+    cursor->module = module;
+    cursor->loads = 1;
     return HCURSOR(system.cursors.Insert(std::move(cursor)));
 }
 
@@ -174,6 +187,9 @@ BOOL DestroyCursor(HCURSOR handle) {
     Cursor* cursor = system.cursors.Find(handle.value);
     if (!cursor || cursor->shared) {
         return 0;
+    }
+    if (--cursor->loads > 0) {
+        return 1;
     }
     if (system.currentCursor == handle) {
         system.currentCursor = nullptr;

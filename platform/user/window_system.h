@@ -79,6 +79,9 @@ struct Cursor {
     int resourceId = 0;
     // The built-in arrow is shared and cannot be destroyed.
     bool shared = false;
+    // A module's cursor: the module and how many loads of it are not yet destroyed.
+    HINSTANCE module;
+    int loads = 0;
 };
 
 // A device context handed out by GetDC or BeginPaint.

@@ -9,10 +9,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string>
 
 int main(int argc, char** argv) {
+    constexpr const char* usage =
+        "usage: qvnwebfonts FOLDER\n"
+        "Copies the font files of the installed faces into FOLDER, with their face list\n"
+        "faces.txt, for the web player.\n";
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::cout << usage;
+        return 0;
+    }
     if (argc != 2) {
-        std::cerr << "usage: qvnwebfonts FOLDER\n";
+        std::cerr << usage;
         return 2;
     }
     namespace fs = std::filesystem;

@@ -26,13 +26,22 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    constexpr const char* usage =
+        "usage: qvnwebframe FILE WIDTH HEIGHT MILLISECONDS OUT.ppm [SOUNDS]\n"
+        "Plays FILE as the web player does on its virtual clock, in a player of WIDTH x\n"
+        "HEIGHT, and writes what it shows at MILLISECONDS to OUT.ppm. SOUNDS is the folder\n"
+        "of the numbered sound files.\n";
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::cout << usage;
+        return 0;
+    }
     if (argc != 6 && argc != 7) {
-        std::cerr << "usage: qvnwebframe FILE WIDTH HEIGHT MILLISECONDS OUT.ppm [SOUNDS]\n";
+        std::cerr << usage;
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
     if (!in) {
-        std::cerr << "qvnwebframe: cannot read " << argv[1] << "\n";
+        std::cerr << "qvnwebframe: " << argv[1] << ": cannot be read\n";
         return 1;
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),

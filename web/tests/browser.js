@@ -20,7 +20,8 @@ export function launch() {
         headless: true,
         args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
             "--disable-component-update", "--disable-sync",
-            // As for a user: a page makes sound only once it has been touched.
+            // The policy users have: a page makes sound once it has been touched (headless
+            // Chromium may still allow it at once).
             "--autoplay-policy=user-gesture-required"],
     });
 }

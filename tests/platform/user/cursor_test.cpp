@@ -141,15 +141,34 @@ TEST_F(CursorTest, TheColourTableDecidesWhichXorBitsAreWhite) {
     DestroyCursor(swapped);
 }
 
-TEST_F(CursorTest, EachLoadIsItsOwnCursor) {
+TEST_F(CursorTest, LoadsOfOneResourceShareACursorUntilTheLastIsDestroyed) {
     HCURSOR first = LoadCursor(module, MAKEINTRESOURCE(103));
     HCURSOR second = LoadCursor(module, MAKEINTRESOURCE(103));
-    ASSERT_TRUE(first && second);
-    EXPECT_NE(first, second);
+    HCURSOR other = LoadCursor(module, MAKEINTRESOURCE(104));
+    ASSERT_TRUE(first && second && other);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first, other);
+    SetCursor(first);
     EXPECT_TRUE(DestroyCursor(first));
-    EXPECT_FALSE(DestroyCursor(first));
-    EXPECT_EQ(SetCursor(second), nullptr);
+    EXPECT_EQ(GetCursor(), second) << "the second load still holds it";
+    EXPECT_TRUE(display.ShownCursor().has_value());
     EXPECT_TRUE(DestroyCursor(second));
+    EXPECT_FALSE(GetCursor());
+    EXPECT_FALSE(DestroyCursor(second));
+    EXPECT_EQ(SetCursor(second), nullptr);
+    EXPECT_TRUE(DestroyCursor(other));
+}
+
+TEST_F(CursorTest, LoadingAgainAndAgainKeepsOneCursor) {
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(LoadCursor(module, MAKEINTRESOURCE(103)));
+    }
+    HCURSOR cursor = LoadCursor(module, MAKEINTRESOURCE(103));
+    int destroyed = 0;
+    while (DestroyCursor(cursor)) {
+        ++destroyed;
+    }
+    EXPECT_EQ(destroyed, 1001);
 }
 
 TEST_F(CursorTest, MissingOrWrongResourcesGiveNoCursor) {

@@ -112,7 +112,7 @@ TEST_F(WindowTest, TheWindowReleasesItsCursorsWhenItGoes) {
     EXPECT_EQ(win::CursorResourceId(primary), ArrowCursorId);
     EXPECT_EQ(win::CursorResourceId(alternate), PointingHandCursorId);
     // Cursors given again replace the ones held, which are released.
-    const win::HCURSOR third = win::LoadCursor(ModuleInstance(), win::MAKEINTRESOURCE(103));
+    const win::HCURSOR third = win::LoadCursor(ModuleInstance(), win::MAKEINTRESOURCE(110));
     window->SetCursors(primary, third);
     EXPECT_EQ(win::CursorResourceId(alternate), 0);
     window.reset();
