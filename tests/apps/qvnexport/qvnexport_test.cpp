@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <gif_lib.h>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -610,7 +611,6 @@ TEST_P(Failures, GiveTheirStatusAndOneClearMessageAndWriteNothing) {
     const FailureCase& c = GetParam();
     fs::create_directories(folder / "a folder");
     WriteBytes(folder / "empty.qvn", {});
-    std::vector<uint8_t> demo = ReadBytes(QVN_DEMO_MOVIE);
     std::mt19937 generator(20240601);
     std::vector<uint8_t> noise(4096);
     for (uint8_t& byte : noise) {
