@@ -5,6 +5,10 @@
 #include "platform/backends/headless_display.h"
 #include "platform/user/clock.h"
 #include "platform/user/message_box.h"
+#include "src/stream/header.h"
+
+#include <algorithm>
+#include <climits>
 
 namespace qvn::exporter {
 namespace {
@@ -42,6 +46,9 @@ media::Image Capture(const win::HeadlessDisplay& display, win::HWND page, const 
     return image;
 }
 
+// How much longer than the longest wait a frame can have the exporter waits for it.
+constexpr uint32_t kStallMargin = 100;
+
 } // namespace
 
 bool Export(const std::vector<uint8_t>& stream, const ExportOptions& options,
@@ -71,18 +78,37 @@ bool Export(const std::vector<uint8_t>& stream, const ExportOptions& options,
     win::RECT rect = instance.WindowRect();
 
     // The mouse rests over the window, where a holding animation shows its cursors.
-    browser->ScheduleInput({host::InputEvent{0, host::InputEvent::Action::Move,
-                                             win::POINT{0, 0}, 0, {}, instance.Number()}});
+    browser->ScheduleInput({host::InputEvent{
+        0, host::InputEvent::Action::Move, win::POINT{0, 0}, 0, {}, instance.Number()}});
+
+    // The last frame stays in the window: when the animation plays to its end, or can go
+    // no further, it counts as shown for one frame interval at least.
+    HeaderDecodeResult header = DecodeStreamHeader(
+        stream.data(), static_cast<int32_t>(std::min<size_t>(stream.size(), INT32_MAX)));
+    const uint32_t frameInterval =
+        header.header ? header.header->FrameInterval() : FrameIntervalForRate(0);
+    // Once the whole file is in, every frame that can be shown comes within a frame
+    // interval (after the hold's click when holding). A longer wait is for a frame or a
+    // member the file does not hold, which the player would wait for for ever.
+    const uint32_t stallLimit = options.holdMilliseconds + frameInterval + kStallMargin;
+    uint32_t quietSince = 0;
+    bool streamEnded = false;
 
     size_t seen = 0;
     int jumpsBack = 0;
     bool holding = false;
     uint32_t lastFrameTime = 0;
+    // The hold's wait is counted from the frame it holds at, or from the last click.
+    uint32_t waitingSince = 0;
     // Frames appear only on the movie timer's 20 ms ticks, so 10 ms steps see each one
     // apart, with the window still showing it.
-    constexpr win::DWORD kStep = 10;
+    constexpr uint32_t kStep = 10;
     for (;;) {
-        host::RunEnd end = browser->RunFor(kStep);
+        // Never past the cut: a frame due at untilMilliseconds is not part of the recording.
+        uint32_t left =
+            options.untilMilliseconds - std::min(browser->Elapsed(), options.untilMilliseconds);
+        host::RunEnd end =
+            left > 0 ? browser->RunUntilIdle(std::min(kStep, left)) : host::RunEnd::Deadline;
         uint32_t now = browser->Elapsed();
         const auto& events = browser->GetTrace().Events();
         bool stop = false;
@@ -101,6 +127,8 @@ bool Export(const std::vector<uint8_t>& stream, const ExportOptions& options,
                 }
                 ShownFrame frame{number, event.value("t", 0u), Capture(display, page, rect)};
                 lastFrameTime = frame.time;
+                waitingSince = frame.time;
+                quietSince = frame.time;
                 holding = false;
                 if (progress) {
                     progress(frame);
@@ -108,22 +136,36 @@ bool Export(const std::vector<uint8_t>& stream, const ExportOptions& options,
                 result->frames.push_back(std::move(frame));
             }
         }
-        if (stop || browser->IsTerminated() || now >= options.untilMilliseconds ||
+        if (stop) {
+            // The frame that jumped back ends the last one's display time.
+            result->endTime = events[seen].value("t", now);
+            break;
+        }
+        if (browser->IsTerminated() || now >= options.untilMilliseconds ||
             end == host::RunEnd::Idle || end == host::RunEnd::Closed ||
             end == host::RunEnd::Terminated) {
             result->endTime = std::max(now, lastFrameTime);
+            if (end == host::RunEnd::Idle && !result->frames.empty()) {
+                result->endTime = std::max(result->endTime, lastFrameTime + frameInterval);
+            }
             break;
         }
-        if (holding && now - lastFrameTime >= options.holdMilliseconds) {
-            browser->ScheduleInput({host::InputEvent{now, host::InputEvent::Action::Click,
-                                                     std::nullopt, 0, {}, instance.Number()}});
-            holding = false;
-            lastFrameTime = now;
+        if (!streamEnded && instance.StreamEnded()) {
+            streamEnded = true;
+            quietSince = std::max(quietSince, now);
         }
-    }
-    if (!result->frames.empty() && seen < browser->GetTrace().Events().size()) {
-        // The frame that jumped back ends the last one's display time.
-        result->endTime = browser->GetTrace().Events()[seen].value("t", result->endTime);
+        if (streamEnded && now - quietSince >= stallLimit) {
+            result->stalled = true;
+            result->endTime = result->frames.empty() ? now : lastFrameTime + frameInterval;
+            break;
+        }
+        if (holding && now - waitingSince >= options.holdMilliseconds) {
+            browser->ScheduleInput({host::InputEvent{
+                now, host::InputEvent::Action::Click, std::nullopt, 0, {}, instance.Number()}});
+            holding = false;
+            waitingSince = now;
+            quietSince = std::max(quietSince, now);
+        }
     }
     result->terminated = browser->IsTerminated();
     result->sounds = audio.Log();

@@ -21,7 +21,8 @@ struct ExportOptions {
     uint32_t holdMilliseconds = 1000;
     // A looping animation stops when it jumps back for the loops-th time.
     int loops = 1;
-    // Stops at this time at the latest (milliseconds since the stream opened).
+    // The recording ends before this time (milliseconds since the stream opened): a frame
+    // due then is not part of it.
     uint32_t untilMilliseconds = 10 * 60 * 1000;
 };
 
@@ -33,13 +34,19 @@ struct ShownFrame {
 
 struct ExportResult {
     std::vector<ShownFrame> frames;
-    // When the recording ended, so that the last frame has a display time too.
+    // When the last frame's display ended: when the frame that jumps back for the last
+    // loop came, or at the cut; for an animation that played to its end, when the session
+    // had nothing left to do (its sounds played out) and one frame interval after the last
+    // frame at the earliest; for a stalled one, one frame interval after the last frame.
     uint32_t endTime = 0;
     // The sounds that played, with the tick count the recording's times count from.
     std::deque<win::audio::PlayedSound> sounds;
     uint32_t startTick = 0;
     std::vector<std::string> boxes; // "caption: text" of every message box
     bool terminated = false;        // the plug-in's fatal stop ended it
+    // The whole file was in and no frame came for longer than any frame can take: the
+    // animation waits for a frame or member the file does not hold.
+    bool stalled = false;
 };
 
 // Plays the stream; false with the reason when the plug-in cannot be loaded or started.

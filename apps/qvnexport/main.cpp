@@ -6,14 +6,18 @@
 #include "apps/media/png_file.h"
 #include "apps/media/soundtrack.h"
 #include "apps/qvnexport/exporter.h"
+#include "src/stream/header.h"
 
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
-
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +32,38 @@ bool EndsWith(const std::string& text, const std::string& end) {
                       [](char a, char b) { return std::tolower(a) == std::tolower(b); });
 }
 
+enum class OutputKind { Gif, Png, Folder };
+
+// OUT.gif and OUT.png are files; a name ending in '/', an existing folder, or a name
+// without an extension is a folder. Any other extension names a kind of file the tool does
+// not write, so it is refused rather than made into a folder of that name.
+std::optional<OutputKind> KindOfOutput(const std::string& out) {
+    if (EndsWith(out, ".gif")) {
+        return OutputKind::Gif;
+    }
+    if (EndsWith(out, ".png")) {
+        return OutputKind::Png;
+    }
+    std::error_code error;
+    if (out.empty() || out.back() == '/' || std::filesystem::is_directory(out, error) ||
+        !std::filesystem::path(out).has_extension()) {
+        return OutputKind::Folder;
+    }
+    return std::nullopt;
+}
+
+// "[#####.........] frame 5 of 12, 0.50 s": how far into its frames the animation is.
+std::string ProgressLine(const qvn::exporter::ShownFrame& frame, int frameCount) {
+    constexpr int kWidth = 30;
+    int filled = frameCount > 0 ? std::clamp(frame.number, 0, frameCount) * kWidth / frameCount : 0;
+    char text[160];
+    std::snprintf(text, sizeof text, "%s: [%s%s] frame %d of %d, %.2f s", kTool,
+                  std::string(static_cast<size_t>(filled), '#').c_str(),
+                  std::string(static_cast<size_t>(kWidth - filled), '.').c_str(), frame.number,
+                  std::max(frameCount, 0), frame.time / 1000.0);
+    return text;
+}
+
 // Display times in hundredths of a second, rounded at each frame's start so that the
 // total stays true to the clock.
 int DelayCentiseconds(uint32_t from, uint32_t to) {
@@ -36,13 +72,140 @@ int DelayCentiseconds(uint32_t from, uint32_t to) {
     return static_cast<int>(std::max(1LL, end - start));
 }
 
+// What a run has made, so that a run that cannot write all of its outputs leaves none of
+// the files and folders it made. Files that were there before are left as they are.
+class MadeFiles {
+public:
+    // Called before the file is written: kept when it is not there yet.
+    void WillWrite(const std::filesystem::path& path) {
+        std::error_code ignored;
+        if (!std::filesystem::exists(path, ignored)) {
+            paths.push_back(path);
+        }
+    }
+    // Makes the folder with the parents it lacks, and keeps each one it made.
+    bool MakeFolder(const std::filesystem::path& folder, std::error_code* error) {
+        std::vector<std::filesystem::path> missing;
+        std::error_code ignored;
+        for (std::filesystem::path at = folder;
+             !at.empty() && !std::filesystem::exists(at, ignored); at = at.parent_path()) {
+            missing.push_back(at);
+            if (at == at.parent_path()) {
+                break;
+            }
+        }
+        std::filesystem::create_directories(folder, *error);
+        if (*error) {
+            return false;
+        }
+        paths.insert(paths.end(), missing.rbegin(), missing.rend());
+        return true;
+    }
+    // Newest first, so that folders are empty when their turn comes; a folder that holds
+    // something else stays.
+    void RemoveAll() {
+        std::error_code ignored;
+        for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
+            std::filesystem::remove(*path, ignored);
+        }
+        paths.clear();
+    }
+
+private:
+    std::vector<std::filesystem::path> paths;
+};
+
+struct Failure {
+    std::string path;
+    std::string reason;
+};
+
+bool WriteOutputs(const qvn::exporter::ExportResult& result, OutputKind kind,
+                  const std::string& out, const std::string& audio, int scale, MadeFiles& made,
+                  Failure* failure) {
+    std::string error;
+    auto fail = [&](const std::string& path) {
+        *failure = Failure{path, error};
+        return false;
+    };
+    if (kind == OutputKind::Gif) {
+        qvn::media::GifWriter gif;
+        const auto& first = result.frames.front().image;
+        made.WillWrite(out);
+        if (!gif.Open(out, first.width * scale, first.height * scale, &error)) {
+            return fail(out);
+        }
+        for (size_t i = 0; i < result.frames.size(); ++i) {
+            uint32_t until = i + 1 < result.frames.size()
+                                 ? result.frames[i + 1].time
+                                 : std::max(result.endTime, result.frames[i].time + 10);
+            if (!gif.Add(result.frames[i].image.Scaled(scale),
+                         DelayCentiseconds(result.frames[i].time, until), &error)) {
+                return fail(out);
+            }
+        }
+        if (!gif.Close(&error)) {
+            return fail(out);
+        }
+    } else if (kind == OutputKind::Png) {
+        made.WillWrite(out);
+        if (!qvn::media::WritePng(result.frames.back().image.Scaled(scale), out, &error)) {
+            return fail(out);
+        }
+    } else {
+        std::filesystem::path folder = std::filesystem::path(out).lexically_normal();
+        if (folder.has_parent_path() && !folder.has_filename()) {
+            folder = folder.parent_path();
+        }
+        std::error_code folderError;
+        if (!made.MakeFolder(folder, &folderError)) {
+            error = folderError.message();
+            return fail(out);
+        }
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (size_t i = 0; i < result.frames.size(); ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%05zu.png", i + 1);
+            std::string path = (folder / name).string();
+            made.WillWrite(path);
+            if (!qvn::media::WritePng(result.frames[i].image.Scaled(scale), path, &error)) {
+                return fail(path);
+            }
+            list.push_back({{"shown", i + 1},
+                            {"frame", result.frames[i].number},
+                            {"t", result.frames[i].time}});
+        }
+        std::filesystem::path jsonPath = folder / "frames.json";
+        made.WillWrite(jsonPath);
+        std::ofstream json(jsonPath, std::ios::trunc);
+        json << list.dump(1) << "\n";
+        json.close();
+        if (!json) {
+            error = "cannot be written";
+            return fail(jsonPath.string());
+        }
+    }
+    if (!audio.empty()) {
+        auto samples = qvn::media::MixSoundtrack(result.sounds, result.startTick, result.endTime);
+        made.WillWrite(audio);
+        if (!qvn::media::WriteWave(audio, samples, qvn::media::kSoundtrackRate, &error)) {
+            return fail(audio);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Plays a qvn animation on a virtual clock and writes what its window showed.\n"
-                 "OUT.gif: an animated GIF with each frame's display time; OUT.png: the last\n"
-                 "frame; any other OUT: a folder with 00001.png, 00002.png, ... and frames.json.",
-                 kTool};
+    CLI::App app{
+        "Plays a qvn animation on a virtual clock and writes what its window showed.\n"
+        "OUT.gif: an animated GIF, each frame delayed by its display time in hundredths of a\n"
+        "second (every frame's start rounded to the nearest hundredth); OUT.png: the last\n"
+        "frame; a folder (made with its parents when missing): 00001.png, 00002.png, ... and\n"
+        "frames.json. The last frame lasts until the frame that jumped back, the cut, or one\n"
+        "frame interval (longer while its sounds play) when the animation played to its end.",
+        kTool};
     std::string file;
     std::string out;
     std::string audio;
@@ -57,7 +220,8 @@ int main(int argc, char** argv) {
                    "release a hold with a click after this long (default 1000)");
     app.add_option("--loops", options.loops, "stop a looping animation after N passes (default 1)")
         ->check(CLI::Range(1, 1000000));
-    app.add_option("--until-ms", options.untilMilliseconds, "stop at this time at the latest");
+    app.add_option("--until-ms", options.untilMilliseconds,
+                   "end the recording before this time (default 600000)");
     app.add_option("--scale", scale, "enlarge every pixel N times (default 1)")
         ->check(CLI::Range(1, 16));
     app.add_option("--sounds", sounds, "folder of the numbered sound files (default NAME_WAV)");
@@ -66,8 +230,19 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        int code = app.exit(e);
-        return e.get_exit_code() == 0 ? code : qvn::frontend::kExitUsage;
+        if (e.get_exit_code() == 0) {
+            return app.exit(e); // --help and --version
+        }
+        std::cerr << kTool << ": " << e.what() << "\nRun '" << kTool << " --help' for usage.\n";
+        return qvn::frontend::kExitUsage;
+    }
+    const std::optional<OutputKind> kind = KindOfOutput(out);
+    if (!kind) {
+        std::cerr << kTool << ": " << out
+                  << ": not a kind of output this tool writes: give OUT.gif, OUT.png or a "
+                     "folder (a folder's name may end with '/')\nRun '"
+                  << kTool << " --help' for usage.\n";
+        return qvn::frontend::kExitUsage;
     }
 
     std::string reason;
@@ -79,13 +254,15 @@ int main(int argc, char** argv) {
     options.pluginFolder = plugins;
 
     bool showProgress = isatty(STDERR_FILENO) != 0;
+    HeaderDecodeResult header = DecodeStreamHeader(
+        bytes->data(), static_cast<int32_t>(std::min<size_t>(bytes->size(), INT32_MAX)));
+    const int frameCount = header.header ? header.header->FrameTableSize() : 0;
     qvn::exporter::ExportResult result;
     bool ok = qvn::exporter::Export(
         *bytes, options,
         [&](const qvn::exporter::ShownFrame& frame) {
             if (showProgress) {
-                std::cerr << "\r" << kTool << ": frame " << frame.number << " at "
-                          << frame.time / 1000.0 << " s    " << std::flush;
+                std::cerr << "\r\33[K" << ProgressLine(frame, frameCount) << std::flush;
             }
         },
         &result, &reason);
@@ -98,62 +275,20 @@ int main(int argc, char** argv) {
     for (const std::string& box : result.boxes) {
         std::cerr << kTool << ": " << file << ": the animation said " << box << "\n";
     }
+    if (result.stalled && !result.frames.empty()) {
+        std::cerr << kTool << ": " << file << ": playing stopped after frame "
+                  << result.frames.back().number
+                  << ": the file does not hold what the next frame needs\n";
+    }
     if (result.frames.empty()) {
         return qvn::frontend::Fail(kTool, file, "no frame reached the window");
     }
 
-    std::string error;
-    if (EndsWith(out, ".gif")) {
-        qvn::media::GifWriter gif;
-        const auto& first = result.frames.front().image;
-        if (!gif.Open(out, first.width * scale, first.height * scale, &error)) {
-            return qvn::frontend::Fail(kTool, out, error);
-        }
-        for (size_t i = 0; i < result.frames.size(); ++i) {
-            uint32_t until = i + 1 < result.frames.size() ? result.frames[i + 1].time
-                                                           : std::max(result.endTime,
-                                                                      result.frames[i].time + 10);
-            if (!gif.Add(result.frames[i].image.Scaled(scale),
-                         DelayCentiseconds(result.frames[i].time, until), &error)) {
-                return qvn::frontend::Fail(kTool, out, error);
-            }
-        }
-        if (!gif.Close(&error)) {
-            return qvn::frontend::Fail(kTool, out, error);
-        }
-    } else if (EndsWith(out, ".png")) {
-        if (!qvn::media::WritePng(result.frames.back().image.Scaled(scale), out, &error)) {
-            return qvn::frontend::Fail(kTool, out, error);
-        }
-    } else {
-        std::error_code made;
-        std::filesystem::create_directories(out, made);
-        if (made) {
-            return qvn::frontend::Fail(kTool, out, made.message());
-        }
-        nlohmann::ordered_json list = nlohmann::ordered_json::array();
-        for (size_t i = 0; i < result.frames.size(); ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "%05zu.png", i + 1);
-            std::string path = (std::filesystem::path(out) / name).string();
-            if (!qvn::media::WritePng(result.frames[i].image.Scaled(scale), path, &error)) {
-                return qvn::frontend::Fail(kTool, path, error);
-            }
-            list.push_back({{"shown", i + 1},
-                            {"frame", result.frames[i].number},
-                            {"t", result.frames[i].time}});
-        }
-        std::ofstream json(std::filesystem::path(out) / "frames.json", std::ios::trunc);
-        json << list.dump(1) << "\n";
-        if (!json) {
-            return qvn::frontend::Fail(kTool, out + "/frames.json", "cannot be written");
-        }
-    }
-    if (!audio.empty()) {
-        auto samples = qvn::media::MixSoundtrack(result.sounds, result.startTick, result.endTime);
-        if (!qvn::media::WriteWave(audio, samples, qvn::media::kSoundtrackRate, &error)) {
-            return qvn::frontend::Fail(kTool, audio, error);
-        }
+    MadeFiles made;
+    Failure failure;
+    if (!WriteOutputs(result, *kind, out, audio, scale, made, &failure)) {
+        made.RemoveAll();
+        return qvn::frontend::Fail(kTool, failure.path, failure.reason);
     }
     if (result.terminated) {
         return qvn::frontend::Fail(kTool, file, "the animation ended with a fatal error");
