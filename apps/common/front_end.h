@@ -2,6 +2,7 @@
 // the plug-in module, and the conventions of their messages.
 #pragma once
 
+#include "apps/common/command_line.h"
 #include "host/plugin_module.h"
 
 #include <cstdint>
@@ -11,10 +12,6 @@
 #include <vector>
 
 namespace qvn::frontend {
-
-// Exit statuses of every tool.
-constexpr int kExitBadInput = 1;
-constexpr int kExitUsage = 2;
 
 // "tool: FILE: reason" on stderr; returns kExitBadInput.
 int Fail(const std::string& tool, const std::string& file, const std::string& reason);

@@ -227,14 +227,8 @@ int main(int argc, char** argv) {
     app.add_option("--sounds", sounds, "folder of the numbered sound files (default NAME_WAV)");
     app.add_option("--plugins", plugins, "folder holding the plug-in module");
     app.set_version_flag("--version", std::string(kTool) + " " QVN_VERSION);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0) {
-            return app.exit(e); // --help and --version
-        }
-        std::cerr << kTool << ": " << e.what() << "\nRun '" << kTool << " --help' for usage.\n";
-        return qvn::frontend::kExitUsage;
+    if (std::optional<int> status = qvn::frontend::ParseCommandLine(app, argc, argv)) {
+        return *status;
     }
     const std::optional<OutputKind> kind = KindOfOutput(out);
     if (!kind) {

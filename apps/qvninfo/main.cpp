@@ -6,6 +6,7 @@
 //
 // Exit status: 0 shown, 1 the file cannot be read or is not a stream (for --scan: some
 // file could not be read), 2 wrong usage.
+#include "apps/common/command_line.h"
 #include "archive_scan.h"
 #include "stream_info.h"
 #include "stream_report.h"
@@ -17,12 +18,9 @@
 
 namespace {
 
-constexpr int ExitUnreadable = 1;
-constexpr int ExitUsage = 2;
-
 int Fail(const std::string& file, const std::string& reason) {
     std::cerr << "qvninfo: " << file << ": " << reason << "\n";
-    return ExitUnreadable;
+    return qvn::frontend::kExitBadInput;
 }
 
 int Scan(const std::string& folder, const std::string& csv) {
@@ -43,7 +41,7 @@ int Scan(const std::string& folder, const std::string& csv) {
             return Fail(csv, "cannot be written");
         }
     }
-    return unreadable > 0 ? ExitUnreadable : 0;
+    return unreadable > 0 ? qvn::frontend::kExitBadInput : 0;
 }
 
 } // namespace
@@ -59,28 +57,21 @@ int main(int argc, char** argv) {
     app.add_option("FILE", file, "The .qvn file");
     app.add_option("--scan", scan, "Check every .qvn file below this folder, one line each");
     app.add_option("--csv", csv, "With --scan: also write the lines as CSV to this file");
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& request) {
-        return app.exit(request);
-    } catch (const CLI::CallForVersion& request) {
-        return app.exit(request);
-    } catch (const CLI::ParseError& error) {
-        std::cerr << "qvninfo: " << error.what() << "\nRun 'qvninfo --help' for usage.\n";
-        return ExitUsage;
+    if (std::optional<int> status = qvn::frontend::ParseCommandLine(app, argc, argv)) {
+        return *status;
     }
 
     if (!scan.empty()) {
         if (!file.empty() || json) {
             std::cerr << "qvninfo: --scan takes a folder and no FILE or --json\n";
-            return ExitUsage;
+            return qvn::frontend::kExitUsage;
         }
         return Scan(scan, csv);
     }
     if (file.empty() || !csv.empty()) {
         std::cerr << "qvninfo: " << (file.empty() ? "FILE is required" : "--csv goes with --scan")
                   << "\nRun 'qvninfo --help' for usage.\n";
-        return ExitUsage;
+        return qvn::frontend::kExitUsage;
     }
     Outcome<std::vector<uint8_t>> bytes = ReadStreamFile(file);
     if (!bytes.value) {

@@ -1,9 +1,9 @@
 // qvnpack: compiles the JSON description of an animation (the form `qvninfo --json`
 // prints) into a .qvn stream.
+#include "apps/common/command_line.h"
 #include "apps/format/stream_json.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -30,11 +30,8 @@ int main(int argc, char** argv) {
     app.add_option("SOURCE", source, "JSON description ('-' reads standard input)")->required();
     app.add_option("-o,--output", output, "the .qvn file to write")->required();
     app.set_version_flag("--version", std::string(kTool) + " " QVN_VERSION);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        int code = app.exit(e);
-        return e.get_exit_code() == 0 ? code : 2;
+    if (std::optional<int> status = qvn::frontend::ParseCommandLine(app, argc, argv)) {
+        return *status;
     }
 
     std::string text;
