@@ -16,7 +16,7 @@ packages=(
     libpng-dev libgif-dev libsdl2-dev
     libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-wine
     nlohmann-json3-dev libcli11-dev
-    xvfb xauth
+    xvfb xauth libxtst-dev
 )
 if [ "$web" -eq 1 ]; then
     packages+=(emscripten chromium dpkg-dev xz-utils)

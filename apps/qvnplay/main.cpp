@@ -1,7 +1,8 @@
 // qvnplay: plays an animation in a window, as the browser showed it: on the real clock,
 // with the mouse and keyboard (a left click pauses, resumes or releases a hold; Escape
-// stops), the plug-in's cursors and its sounds. With --headless it runs without a window
-// on the virtual clock, with input from a script.
+// stops), the plug-in's cursors and its sounds. Its message boxes appear in the window as
+// boxes of their own, to be dismissed while the animation goes on behind them. With
+// --headless it runs without a window on the virtual clock, with input from a script.
 #include "apps/common/front_end.h"
 #include "host/browser.h"
 #include "host/input_script.h"
@@ -9,12 +10,11 @@
 #include "platform/backends/recording_audio.h"
 #include "platform/backends/sdl_audio.h"
 #include "platform/backends/sdl_display.h"
+#include "platform/backends/sdl_message_box.h"
 #include "platform/user/clock.h"
 
-#include <SDL.h>
-
 #include <CLI/CLI.hpp>
-
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -22,16 +22,6 @@
 namespace {
 
 constexpr const char* kTool = "qvnplay";
-
-// Boxes of their own that the user must dismiss; the window stays as it is meanwhile.
-class SdlPresenter final : public win::MessageBoxPresenter {
-public:
-    int Present(const win::MessageBoxRequest& request, win::ModalLoop&) override {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, request.caption.c_str(),
-                                 request.text.c_str(), nullptr);
-        return win::IDOK;
-    }
-};
 
 } // namespace
 
@@ -64,8 +54,11 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        int code = app.exit(e);
-        return e.get_exit_code() == 0 ? code : qvn::frontend::kExitUsage;
+        if (e.get_exit_code() == 0) {
+            return app.exit(e); // --help, --version
+        }
+        std::cerr << kTool << ": " << e.what() << "\nRun '" << kTool << " --help' for usage.\n";
+        return qvn::frontend::kExitUsage;
     }
     if (!events.empty() && !headless) {
         std::cerr << kTool << ": --events goes with --headless\n";
@@ -79,6 +72,10 @@ int main(int argc, char** argv) {
     }
     std::vector<qvn::host::InputEvent> script;
     if (!events.empty()) {
+        std::error_code error;
+        if (std::filesystem::is_directory(events, error)) {
+            return qvn::frontend::Fail(kTool, events, "is a directory");
+        }
         std::ifstream in(events);
         if (!in) {
             return qvn::frontend::Fail(kTool, events, "cannot be opened");
@@ -95,33 +92,41 @@ int main(int argc, char** argv) {
 
     qvn::host::HostConfig config;
     config.soundFolder = qvn::frontend::SoundFolderFor(file, sounds);
-    if (config.soundFolder.empty()) {
-        std::cerr << kTool << ": " << file << ": no sound folder; frames with sounds play silently\n";
-    }
     std::ofstream traceFile;
     if (!trace.empty()) {
         traceFile.open(trace, std::ios::trunc);
         if (!traceFile) {
             return qvn::frontend::Fail(kTool, trace, "cannot be written");
         }
+        // Each event reaches the file as it happens, for whoever follows it meanwhile (the
+        // session flushes only when a run of its loop ends, which in a window is rare).
+        traceFile << std::unitbuf;
         config.trace = &traceFile;
     }
-    // A fatal report ends the player after its box, with a failure status.
-    config.fatalStop = qvn::host::FatalStop::EndProcess;
+    if (config.soundFolder.empty()) {
+        std::cerr << kTool << ": " << file
+                  << ": no sound folder; frames with sounds play silently\n";
+    }
+    // A fatal report ends the player after its box has been dismissed, with the status of
+    // bad input: the session ends (the plug-in's instances are destroyed and it is shut
+    // down as the browser is left) rather than the process at once with the browser's
+    // status 3.
+    config.fatalStop = qvn::host::FatalStop::EndSession;
 
     win::RealClock realClock;
     std::unique_ptr<win::SdlDisplay> display;
     std::unique_ptr<win::audio::SdlAudioDevice> speaker;
-    SdlPresenter presenter;
+    std::unique_ptr<win::OverlayPresenter> presenter;
     if (!headless) {
         display = win::SdlDisplay::Open(scale, &reason);
         if (!display) {
-            return qvn::frontend::Fail(kTool, file, "no display to play on (" + reason +
-                                                        "); try --headless or qvnexport");
+            return qvn::frontend::Fail(
+                kTool, file, "no display to play on (" + reason + "); try --headless or qvnexport");
         }
         config.clock = &realClock;
         config.display = display.get();
-        config.presenter = &presenter;
+        presenter = std::make_unique<win::OverlayPresenter>(*display);
+        config.presenter = presenter.get();
         speaker = std::make_unique<win::audio::SdlAudioDevice>(win::audio::SdlAudioSettings{});
         if (speaker->IsOpen()) {
             config.audio = speaker.get();
@@ -164,7 +169,16 @@ int main(int argc, char** argv) {
             end = browser->RunFor(60 * 1000);
         } while (end == qvn::host::RunEnd::Deadline || end == qvn::host::RunEnd::Idle);
     }
-    bool failed = end == qvn::host::RunEnd::Terminated;
+    if (end == qvn::host::RunEnd::Terminated) {
+        std::string report = "the plug-in stopped on a fatal report";
+        std::vector<qvn::host::TraceEvent> boxes = browser->GetTrace().EventsOf("box");
+        if (!boxes.empty()) {
+            report += " (" + boxes.back().value("caption", std::string()) + ": " +
+                      boxes.back().value("text", std::string()) + ")";
+        }
+        browser.reset();
+        return qvn::frontend::Fail(kTool, file, report);
+    }
     browser.reset();
-    return failed ? qvn::frontend::kExitBadInput : 0;
+    return 0;
 }

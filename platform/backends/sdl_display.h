@@ -1,22 +1,28 @@
 // The display backend for the desktop player: each top-level window of the window system
 // is an SDL2 window of its size times a whole-number scale, drawn with nearest-neighbour
 // scaling; SDL2's mouse, keyboard and close events become the window system's input.
+// It also shows overlays (sdl_overlay.h): while one is up it is drawn over its window and
+// takes the mouse and keyboard, the pointer is the arrow, and cursor changes wait until it
+// is taken down.
 #pragma once
 
 #include "platform/backends/display.h"
+#include "platform/backends/sdl_overlay.h"
 
 #include <map>
 #include <memory>
+#include <set>
 
 struct SDL_Cursor;
 union SDL_Event;
 
 namespace win {
 
-class SdlDisplay final : public DisplayBackend {
+class SdlDisplay final : public DisplayBackend, public OverlayDisplay {
 public:
     // SDL's video subsystem must be available; Open fails (returning nullptr with the
-    // reason in error) when there is no display to open windows on.
+    // reason in error) when there is no display to open windows on, and also when SDL
+    // could find only its offscreen or dummy driver, unless SDL_VIDEODRIVER asks for it.
     static std::unique_ptr<SdlDisplay> Open(int scale, std::string* error);
     ~SdlDisplay() override;
 
@@ -28,17 +34,37 @@ public:
     void Poll() override;
     bool WaitForInput(DWORD timeoutMilliseconds) override;
 
+    bool OverlayTarget(HWND topLevel, HWND* window, SIZE* size) override;
+    void ShowOverlay(HWND window, const Overlay& overlay, OverlayInput* input) override;
+    void RemoveOverlay() override;
+
     int Scale() const { return scale; }
 
 private:
     explicit SdlDisplay(int scale);
     struct Shown;
     void Handle(const SDL_Event& event);
+    // Input while an overlay is up: true when the event was the overlay's.
+    bool HandleForOverlay(const SDL_Event& event);
+    void CloseRequested(HWND window);
+    // Takes the overlay down because its window is going, and tells its input.
+    void OverlayWindowGone();
+    // Shows the window system's cursor: cursor, none, or SDL's default before any.
+    void ApplyCursor();
     Shown* FindBySdlId(uint32_t id, HWND* window);
+    Shown* FindShown(HWND window);
 
     int scale;
     std::map<uint32_t, std::unique_ptr<Shown>> windows;
+    // Windows whose close the user asked for; no overlay goes over them.
+    std::set<uint32_t> closing;
+    // The window system's cursor (null: none, or SDL's default while cursorSet is false),
+    // shown whenever no overlay is up; and the arrow shown while one is.
     SDL_Cursor* cursor = nullptr;
+    bool cursorSet = false;
+    SDL_Cursor* arrow = nullptr;
+    HWND overlayWindow;
+    OverlayInput* overlayInput = nullptr;
 };
 
 } // namespace win
