@@ -51,14 +51,8 @@ int main(int argc, char** argv) {
     app.add_option("--until-ms", untilMilliseconds, "with --headless: stop at this time");
     app.add_option("--plugins", plugins, "folder holding the plug-in module");
     app.set_version_flag("--version", std::string(kTool) + " " QVN_VERSION);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0) {
-            return app.exit(e); // --help, --version
-        }
-        std::cerr << kTool << ": " << e.what() << "\nRun '" << kTool << " --help' for usage.\n";
-        return qvn::frontend::kExitUsage;
+    if (std::optional<int> status = qvn::frontend::ParseCommandLine(app, argc, argv)) {
+        return *status;
     }
     if (!events.empty() && !headless) {
         std::cerr << kTool << ": --events goes with --headless\n";
