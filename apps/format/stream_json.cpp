@@ -425,9 +425,9 @@ public:
                     Integer(reserved[i], "/reserved/" + std::to_string(i), 0, 255));
             }
         }
-        // A short-form width of 10000 or more would be read back as a long-form version.
-        h.width = static_cast<int16_t>(Field(j, "", "width", isLong ? -32768 : 0,
-                                             isLong ? 32767 : 9999));
+        // A short-form width of 10000 or more would be read back as a long-form version;
+        // negative ones stay short-form, as the first word is compared signed.
+        h.width = static_cast<int16_t>(Field(j, "", "width", -32768, isLong ? 32767 : 9999));
         h.height = static_cast<int16_t>(Field(j, "", "height", -32768, 32767));
         h.background = static_cast<uint8_t>(Optional(j, "", "background", 0, 255, 0));
         h.frameRate = static_cast<uint8_t>(Field(j, "", "frameRate", 0, 255));

@@ -62,8 +62,12 @@ TEST(StreamModel, ReadsBothFormsOfTheExample) {
     }
 }
 
+// A header-only file with a negative width: read without warnings, so it packs back too.
+const std::vector<uint8_t> kNegativeWidth = {0xBE, 0x00, 0x03, 0x00, 0x28,
+                                             0x01, 0x0A, 0x03, 0x01, 0xFF};
+
 TEST(StreamModel, JsonRoundTripGivesTheSameBytes) {
-    for (const auto* bytes : {&kShortExample, &kLongExample}) {
+    for (const auto* bytes : {&kShortExample, &kLongExample, &kNegativeWidth}) {
         auto json = ToJson(Parse(*bytes));
         auto back = FromJson(nlohmann::ordered_json::parse(json.dump()));
         ASSERT_TRUE(std::holds_alternative<Stream>(back)) << std::get<1>(back).message;
