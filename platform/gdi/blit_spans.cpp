@@ -92,6 +92,22 @@ void FillFromRow(uint32_t* out, int count, const uint32_t* row) {
     }
 }
 
+void FillPixels(uint32_t* out, int count, uint32_t pixel) {
+    if (count < 8) {
+        for (int i = 0; i < count; ++i) {
+            out[i] = pixel;
+        }
+        return;
+    }
+    // Blocks of eight go out as wide stores; the last block ends at the run's end and may
+    // overlap the one before it.
+    const uint32_t block[8] = {pixel, pixel, pixel, pixel, pixel, pixel, pixel, pixel};
+    for (int i = 0; i + 8 <= count; i += 8) {
+        std::memcpy(out + i, block, sizeof block);
+    }
+    std::memcpy(out + count - 8, block, sizeof block);
+}
+
 void ClippedSink::FillSpan(int y, int left, int right) {
     if (y < clip.top || y >= clip.bottom) {
         return;

@@ -168,8 +168,10 @@ public:
     // Direct access for a device point inside Clip(): the colour pixel there (colour
     // targets), or the monochrome row holding it and the bitmap column of x (monochrome
     // targets).
-    uint32_t* ColourPixel(int x, int y) const;
-    uint8_t* MonoRow(int y) const;
+    uint32_t* ColourPixel(int x, int y) const {
+        return bitmap->ColourRow(y + offsetY) + (x + offsetX);
+    }
+    uint8_t* MonoRow(int y) const { return bitmap->MonoRow(y + offsetY); }
     int BitmapColumn(int x) const { return x + offsetX; }
 
 private:
@@ -221,6 +223,8 @@ private:
 
 // Writes count pixels: out[i] = row[i % 8].
 void FillFromRow(uint32_t* out, int count, const uint32_t* row);
+// Writes count copies of pixel.
+void FillPixels(uint32_t* out, int count, uint32_t pixel);
 
 // The colour value of a pixel as GetPixel returns it.
 COLORREF ColourOfPixel(const RasterTarget& target, uint32_t pixel);

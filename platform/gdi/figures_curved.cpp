@@ -74,12 +74,11 @@ RECT WidePathBox(const RECT& box, const PenInfo& pen) {
 // The outline of a shape in its order around the figure, as a wide pen's path. A shape
 // too small to have an outline is its middle pixel.
 std::vector<POINT> PathAround(const CurvedShape& shape) {
-    std::vector<POINT> path = OutlinePixels(shape);
+    std::vector<POINT> path = OutlineAroundCentre(shape);
     if (path.empty()) {
         path.push_back(POINT{shape.box.left + (shape.box.right - 1 - shape.box.left) / 2,
                              shape.box.top + (shape.box.bottom - 1 - shape.box.top) / 2});
     }
-    SortAroundCentre(path, CentreOf(shape.box));
     return path;
 }
 
@@ -176,14 +175,10 @@ BOOL Arc(HDC dc, int left, int top, int right, int bottom, int startX, int start
         return 1;
     }
     try {
-        bool whole = false;
         if (pen.kind == gdi::PenKind::Cosmetic) {
             gdi::CurvedShape shape = gdi::EllipseShape(box);
             std::vector<POINT> arc =
-                gdi::SelectArc(gdi::OutlinePixels(shape), box, start, end, &whole);
-            if (!whole && !arc.empty()) {
-                arc.pop_back();
-            }
+                gdi::ArcWithoutLastPixel(gdi::OutlinePixels(shape), box, start, end);
             gdi::SolidPainter outline(target, pen.colour);
             const RECT& clip = target.Clip();
             for (const POINT& pixel : arc) {
@@ -202,6 +197,7 @@ BOOL Arc(HDC dc, int left, int top, int right, int bottom, int startX, int start
         if (outline.empty()) {
             outline = gdi::PathAround(shape);
         }
+        bool whole = false;
         std::vector<POINT> arc = gdi::SelectArc(outline, path, start, end, &whole);
         gdi::StrokePath(target, pen, box, arc, whole);
         return 1;

@@ -75,14 +75,6 @@ uint32_t RasterTarget::PixelFor(COLORREF colour) const {
     return rgb;
 }
 
-uint32_t* RasterTarget::ColourPixel(int x, int y) const {
-    return bitmap->ColourRow(y + offsetY) + (x + offsetX);
-}
-
-uint8_t* RasterTarget::MonoRow(int y) const {
-    return bitmap->MonoRow(y + offsetY);
-}
-
 void RasterTarget::FillRun(int y, int left, int right, uint32_t pixel) const {
     if (y < clip.top || y >= clip.bottom) {
         return;
@@ -93,8 +85,7 @@ void RasterTarget::FillRun(int y, int left, int right, uint32_t pixel) const {
         return;
     }
     if (!IsMono()) {
-        const uint32_t row[8] = {pixel, pixel, pixel, pixel, pixel, pixel, pixel, pixel};
-        FillFromRow(ColourPixel(left, y), right - left, row);
+        FillPixels(ColourPixel(left, y), right - left, pixel);
         return;
     }
     uint8_t* row = MonoRow(y);
