@@ -91,6 +91,7 @@ struct AxisMap {
     std::vector<int64_t> sourceFirst;
     std::vector<int32_t> sourceCount; // 0: leave the destination pixel alone
     int64_t sourceStep = 1;
+    bool oneEach = true; // no count above 1
 };
 
 AxisMap MapAxis(const AxisRun& destination, const AxisRun& source, int64_t destinationLow,
@@ -110,6 +111,7 @@ AxisMap MapAxis(const AxisRun& destination, const AxisRun& source, int64_t desti
         bool inside = span.count > 0 && std::min(a, b) >= sourceLow && std::max(a, b) < sourceHigh;
         map.sourceFirst.push_back(a);
         map.sourceCount.push_back(inside ? static_cast<int32_t>(span.count) : 0);
+        map.oneEach = map.oneEach && map.sourceCount.back() <= 1;
     }
     return map;
 }
@@ -129,12 +131,13 @@ public:
         sourceBackground = source.PixelFor(source.Context().backgroundColour);
     }
 
+    // x and y lie inside the source's clip.
     uint32_t Read(int64_t x, int64_t y) const {
         uint32_t value;
         if (copy) {
             value = (*copy)[static_cast<size_t>((y + copyY) * copyStride + x + copyX)];
         } else {
-            source.GetPixelValue(static_cast<int>(x), static_cast<int>(y), &value);
+            value = source.PixelAt(static_cast<int>(x), static_cast<int>(y));
         }
         if (sourceMono == destinationMono) {
             return value;
@@ -219,10 +222,8 @@ BOOL Transfer(HDC destinationDc, int x, int y, int width, int height, HDC source
                             static_cast<size_t>(sourceClip.bottom - sourceClip.top));
             for (int row = sourceClip.top; row < sourceClip.bottom; ++row) {
                 for (int column = sourceClip.left; column < sourceClip.right; ++column) {
-                    uint32_t value = 0;
-                    source.GetPixelValue(column, row, &value);
                     snapshot[static_cast<size_t>((row - sourceClip.top) * snapshotStride + column -
-                                                 sourceClip.left)] = value;
+                                                 sourceClip.left)] = source.PixelAt(column, row);
                 }
             }
             snapshotX = -sourceClip.left;
@@ -301,6 +302,19 @@ BOOL Transfer(HDC destinationDc, int x, int y, int width, int height, HDC source
                 }
                 continue;
             }
+            if (rows.sourceCount[r] == 1 && columns.oneEach) {
+                // Each pixel of the row takes one source pixel: nothing to merge.
+                int64_t sy = rows.sourceFirst[r];
+                for (size_t c = 0; c < columns.sourceCount.size(); ++c) {
+                    if (columns.sourceCount[c] != 0) {
+                        int64_t deviceX =
+                            destinationX.CoordinateOf(columns.firstIndex + static_cast<int64_t>(c));
+                        target.SetPixelAt(static_cast<int>(deviceX), static_cast<int>(deviceY),
+                                          reader.Read(columns.sourceFirst[c], sy));
+                    }
+                }
+                continue;
+            }
             for (size_t c = 0; c < columns.sourceCount.size(); ++c) {
                 if (columns.sourceCount[c] == 0) {
                     continue;
@@ -318,7 +332,7 @@ BOOL Transfer(HDC destinationDc, int x, int y, int width, int height, HDC source
                         first = false;
                     }
                 }
-                target.PutPixel(static_cast<int>(deviceX), static_cast<int>(deviceY), value);
+                target.SetPixelAt(static_cast<int>(deviceX), static_cast<int>(deviceY), value);
             }
         }
         return 1;

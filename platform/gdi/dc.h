@@ -165,6 +165,18 @@ public:
     void PutPixel(int x, int y, uint32_t pixel) const;
     bool GetPixelValue(int x, int y, uint32_t* pixel) const;
 
+    // The pixel value at a device point inside Clip(), and writing one there.
+    uint32_t PixelAt(int x, int y) const {
+        return IsMono() ? (bitmap->MonoAt(x + offsetX, y + offsetY) ? 1u : 0u) : *ColourPixel(x, y);
+    }
+    void SetPixelAt(int x, int y, uint32_t pixel) const {
+        if (IsMono()) {
+            bitmap->SetMono(x + offsetX, y + offsetY, pixel != 0);
+        } else {
+            *ColourPixel(x, y) = pixel;
+        }
+    }
+
     // Direct access for a device point inside Clip(): the colour pixel there (colour
     // targets), or the monochrome row holding it and the bitmap column of x (monochrome
     // targets).

@@ -108,18 +108,14 @@ void RasterTarget::PutPixel(int x, int y, uint32_t pixel) const {
     if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) {
         return;
     }
-    if (IsMono()) {
-        bitmap->SetMono(x + offsetX, y + offsetY, pixel != 0);
-    } else {
-        *ColourPixel(x, y) = pixel;
-    }
+    SetPixelAt(x, y, pixel);
 }
 
 bool RasterTarget::GetPixelValue(int x, int y, uint32_t* pixel) const {
     if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) {
         return false;
     }
-    *pixel = IsMono() ? (bitmap->MonoAt(x + offsetX, y + offsetY) ? 1u : 0u) : *ColourPixel(x, y);
+    *pixel = PixelAt(x, y);
     return true;
 }
 
