@@ -159,8 +159,9 @@ public:
     // A COLORREF as a pixel value of this target: 0x00RRGGBB, or 0 / 1 when monochrome.
     uint32_t PixelFor(COLORREF colour) const;
 
-    // Paint one run of a pixel value; the run is clipped.
+    // Paint one run of a pixel value, of a row or of a column; the run is clipped.
     void FillRun(int y, int left, int right, uint32_t pixel) const;
+    void FillColumn(int x, int top, int bottom, uint32_t pixel) const;
     // The pixel value at a device point inside Clip(); out of it, nothing.
     void PutPixel(int x, int y, uint32_t pixel) const;
     bool GetPixelValue(int x, int y, uint32_t* pixel) const;
@@ -199,6 +200,7 @@ class SolidPainter final : public SpanSink {
 public:
     SolidPainter(const RasterTarget& target, COLORREF colour);
     void FillSpan(int y, int left, int right) override;
+    void FillColumn(int x, int top, int bottom) override;
 
 private:
     const RasterTarget& target;
@@ -227,14 +229,16 @@ class ClippedSink final : public SpanSink {
 public:
     ClippedSink(SpanSink& inner, RECT clip) : inner(inner), clip(clip) {}
     void FillSpan(int y, int left, int right) override;
+    void FillColumn(int x, int top, int bottom) override;
 
 private:
     SpanSink& inner;
     RECT clip;
 };
 
-// Writes count pixels: out[i] = row[i % 8].
-void FillFromRow(uint32_t* out, int count, const uint32_t* row);
+// Writes the pixels of the columns left to right - 1 of a row of an 8 x 8 pattern, from
+// out on: column x takes row[x mod 8].
+void FillFromRow(uint32_t* out, int left, int right, const uint32_t* row);
 // Writes count copies of pixel.
 void FillPixels(uint32_t* out, int count, uint32_t pixel);
 

@@ -104,6 +104,27 @@ void RasterTarget::FillRun(int y, int left, int right, uint32_t pixel) const {
     }
 }
 
+void RasterTarget::FillColumn(int x, int top, int bottom, uint32_t pixel) const {
+    if (x < clip.left || x >= clip.right) {
+        return;
+    }
+    top = std::max<int>(top, clip.top);
+    bottom = std::min<int>(bottom, clip.bottom);
+    if (top >= bottom) {
+        return;
+    }
+    if (IsMono()) {
+        for (int y = top; y < bottom; ++y) {
+            bitmap->SetMono(x + offsetX, y + offsetY, pixel != 0);
+        }
+        return;
+    }
+    uint32_t* out = ColourPixel(x, top);
+    for (int y = top; y < bottom; ++y, out += bitmap->width) {
+        *out = pixel;
+    }
+}
+
 void RasterTarget::PutPixel(int x, int y, uint32_t pixel) const {
     if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) {
         return;

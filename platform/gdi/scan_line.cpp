@@ -114,13 +114,35 @@ void ScanLine(POINT from, POINT to, const RECT& clip, SpanSink& sink) {
     int64_t first;
     int64_t end;
     StepsInside(from.y, direction, count, clip.top, clip.bottom, &first, &end);
+    // Consecutive pixels of one column go out as one run.
+    int64_t runX = 0;
+    int64_t runTop = 0;
+    int64_t runBottom = 0;
+    bool inRun = false;
     MinorAxis minor(dx, count, first);
     for (int64_t i = first; i < end; ++i, minor.Next()) {
         int64_t y = from.y + direction * i;
         int64_t x = from.x + minor.Offset();
-        if (x >= clip.left && x < clip.right) {
-            sink.FillSpan(static_cast<int>(y), static_cast<int>(x), static_cast<int>(x + 1));
+        if (x < clip.left || x >= clip.right) {
+            continue;
         }
+        if (inRun && x == runX && (y == runBottom || y == runTop - 1)) {
+            runTop = std::min(runTop, y);
+            runBottom = std::max(runBottom, y + 1);
+            continue;
+        }
+        if (inRun) {
+            sink.FillColumn(static_cast<int>(runX), static_cast<int>(runTop),
+                            static_cast<int>(runBottom));
+        }
+        inRun = true;
+        runX = x;
+        runTop = y;
+        runBottom = y + 1;
+    }
+    if (inRun) {
+        sink.FillColumn(static_cast<int>(runX), static_cast<int>(runTop),
+                        static_cast<int>(runBottom));
     }
 }
 

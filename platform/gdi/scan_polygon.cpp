@@ -2,7 +2,8 @@
 // above its lower end; on row y it crosses at the exact x of the edge there, and the
 // pixels from ceil(left crossing) up to, not including, ceil(right crossing) are inside.
 // Where every edge crossing a stretch of rows is vertical, the rows are identical and go
-// out as one band, so tall rectangles cost no more than short ones.
+// out as one band, so tall rectangles cost no more than short ones. Going down a row, each
+// crossing steps by the edge's slope without a division.
 #include "platform/gdi/scan_polygon.h"
 
 #include "platform/gdi/gdi.h"
@@ -30,6 +31,44 @@ int64_t CeilDiv(int64_t a, int64_t b) {
 struct Crossing {
     int64_t x;
     int direction;
+};
+
+// Where an edge crosses the rows y, y + 1, ...: topX + ceil((y - top) * dx / dy), kept as
+// quotient and remainder so that going down a row needs no division.
+class EdgeCrossing {
+public:
+    EdgeCrossing(const Edge& edge, int64_t y)
+        : topX(edge.topX), dy(edge.dy), direction(edge.direction) {
+        int64_t numerator = (y - edge.top) * edge.dx;
+        quotient = CeilDiv(numerator, dy);
+        remainder = quotient * dy - numerator;
+        stepQuotient = edge.dx / dy;
+        stepRemainder = edge.dx % dy;
+        if (stepRemainder < 0) {
+            stepRemainder += dy;
+            --stepQuotient;
+        }
+    }
+
+    Crossing At() const { return Crossing{topX + quotient, direction}; }
+
+    void NextRow() {
+        quotient += stepQuotient;
+        remainder -= stepRemainder;
+        if (remainder < 0) {
+            remainder += dy;
+            ++quotient;
+        }
+    }
+
+private:
+    int64_t topX;
+    int64_t dy;
+    int direction;
+    int64_t quotient = 0;      // the crossing's offset from topX, rounded up
+    int64_t remainder = 0;     // quotient * dy less the exact offset times dy: 0 to dy - 1
+    int64_t stepQuotient = 0;  // floor(dx / dy)
+    int64_t stepRemainder = 0; // dx - stepQuotient * dy
 };
 
 class Scanner {
@@ -68,7 +107,16 @@ public:
             if (top >= bottom) {
                 continue;
             }
-            if (AllVertical(rowsOfVertices[k])) {
+            // The edges that cross a stretch between vertex rows cross all its rows.
+            active.clear();
+            bool allVertical = true;
+            for (const Edge& edge : edges) {
+                if (edge.top <= rowsOfVertices[k] && rowsOfVertices[k] < edge.bottom) {
+                    active.emplace_back(edge, top);
+                    allVertical = allVertical && edge.dx == 0;
+                }
+            }
+            if (allVertical) {
                 if (!Row(top, bottom, sink)) {
                     return false;
                 }
@@ -78,28 +126,19 @@ public:
                 if (!Row(y, y + 1, sink)) {
                     return false;
                 }
+                for (EdgeCrossing& crossing : active) {
+                    crossing.NextRow();
+                }
             }
         }
         return true;
     }
 
 private:
-    bool AllVertical(int64_t row) const {
-        for (const Edge& edge : edges) {
-            if (edge.top <= row && row < edge.bottom && edge.dx != 0) {
-                return false;
-            }
-        }
-        return true;
-    }
-
     bool Row(int64_t y, int64_t endY, RowSink& sink) {
         crossings.clear();
-        for (const Edge& edge : edges) {
-            if (edge.top <= y && y < edge.bottom) {
-                int64_t x = edge.topX + CeilDiv((y - edge.top) * edge.dx, edge.dy);
-                crossings.push_back(Crossing{x, edge.direction});
-            }
+        for (const EdgeCrossing& crossing : active) {
+            crossings.push_back(crossing.At());
         }
         std::sort(crossings.begin(), crossings.end(),
                   [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
@@ -135,6 +174,7 @@ private:
     const int fillMode;
     std::vector<Edge> edges;
     std::vector<int64_t> rowsOfVertices;
+    std::vector<EdgeCrossing> active;
     std::vector<Crossing> crossings;
     std::vector<RegionSpan> spans;
 };
