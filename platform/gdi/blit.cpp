@@ -161,6 +161,56 @@ private:
     uint32_t sourceBackground = 0;
 };
 
+// The device coordinates [low, high) of a run of one axis.
+void RunExtent(const AxisRun& run, int64_t* low, int64_t* high) {
+    if (run.step > 0) {
+        *low = run.start;
+        *high = run.start + run.length;
+    } else {
+        *low = run.start - run.length + 1;
+        *high = run.start + 1;
+    }
+}
+
+// A transfer of one size and direction on both axes between two bitmaps: every destination
+// pixel takes the source pixel at one offset from it, so the rectangle that the runs and
+// both clips allow is copied row by row.
+void CopyOneToOne(const RasterTarget& target, const RasterTarget& source,
+                  const SourceReader& reader, const AxisRun& destinationX,
+                  const AxisRun& destinationY, const AxisRun& sourceX, const AxisRun& sourceY) {
+    const int64_t offsetX = sourceX.start - destinationX.start;
+    const int64_t offsetY = sourceY.start - destinationY.start;
+    const RECT& clip = target.Clip();
+    const RECT& sourceClip = source.Clip();
+    int64_t left;
+    int64_t right;
+    int64_t top;
+    int64_t bottom;
+    RunExtent(destinationX, &left, &right);
+    RunExtent(destinationY, &top, &bottom);
+    left = std::max({left, int64_t{clip.left}, int64_t{sourceClip.left} - offsetX});
+    right = std::min({right, int64_t{clip.right}, int64_t{sourceClip.right} - offsetX});
+    top = std::max({top, int64_t{clip.top}, int64_t{sourceClip.top} - offsetY});
+    bottom = std::min({bottom, int64_t{clip.bottom}, int64_t{sourceClip.bottom} - offsetY});
+    if (left >= right || top >= bottom) {
+        return;
+    }
+    const bool sameFormat = target.IsMono() == source.IsMono();
+    for (int64_t y = top; y < bottom; ++y) {
+        const auto row = static_cast<int>(y);
+        const auto sourceRow = static_cast<int>(y + offsetY);
+        if (sameFormat && !target.IsMono()) {
+            std::memcpy(target.ColourPixel(static_cast<int>(left), row),
+                        source.ColourPixel(static_cast<int>(left + offsetX), sourceRow),
+                        static_cast<size_t>(right - left) * sizeof(uint32_t));
+            continue;
+        }
+        for (int64_t x = left; x < right; ++x) {
+            target.SetPixelAt(static_cast<int>(x), row, reader.Read(x + offsetX, sourceRow));
+        }
+    }
+}
+
 uint32_t Merge(int mode, uint32_t a, uint32_t b) {
     switch (mode) {
     case WHITEONBLACK:
@@ -194,6 +244,21 @@ BOOL Transfer(HDC destinationDc, int x, int y, int width, int height, HDC source
     AxisRun sourceRunY = MakeRun(int64_t{sourceY} - sourceContext->windowOrigin.y, sourceHeight);
     const RECT& clip = target.Clip();
     const RECT& sourceClip = source.Clip();
+    bool sameBitmap = false;
+    {
+        const DeviceContext& a = *destination;
+        const DeviceContext& b = *sourceContext;
+        HBITMAP aBitmap = a.type == DeviceContextKind::Surface ? a.surface : a.Bitmap();
+        HBITMAP bBitmap = b.type == DeviceContextKind::Surface ? b.surface : b.Bitmap();
+        sameBitmap = aBitmap == bBitmap;
+    }
+    if (!sameBitmap && destinationX.length == sourceRunX.length &&
+        destinationX.step == sourceRunX.step && destinationY.length == sourceRunY.length &&
+        destinationY.step == sourceRunY.step) {
+        SourceReader reader(source, target, nullptr, 0, 0, 0);
+        CopyOneToOne(target, source, reader, destinationX, destinationY, sourceRunX, sourceRunY);
+        return 1;
+    }
     try {
         AxisMap columns = MapAxis(destinationX, sourceRunX, clip.left, clip.right, sourceClip.left,
                                   sourceClip.right);
@@ -205,14 +270,6 @@ BOOL Transfer(HDC destinationDc, int x, int y, int width, int height, HDC source
         // A transfer within one bitmap reads from a copy of the source rectangle, so that
         // no pixel is read after it has been written.
         std::vector<uint32_t> snapshot;
-        bool sameBitmap = false;
-        {
-            const DeviceContext& a = *destination;
-            const DeviceContext& b = *sourceContext;
-            HBITMAP aBitmap = a.type == DeviceContextKind::Surface ? a.surface : a.Bitmap();
-            HBITMAP bBitmap = b.type == DeviceContextKind::Surface ? b.surface : b.Bitmap();
-            sameBitmap = aBitmap == bBitmap;
-        }
         int snapshotX = 0;
         int snapshotY = 0;
         int snapshotStride = 0;

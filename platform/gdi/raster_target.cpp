@@ -18,6 +18,7 @@ LONG ClampToLong(int64_t value) {
 } // namespace
 
 RasterTarget::RasterTarget(const DeviceContext& dc) : context(dc) {
+    dc.resolved = true;
     switch (dc.type) {
     case DeviceContextKind::Memory:
         bitmap = Find<gdi::Bitmap>(dc.Bitmap().value);
@@ -75,19 +76,7 @@ uint32_t RasterTarget::PixelFor(COLORREF colour) const {
     return rgb;
 }
 
-void RasterTarget::FillRun(int y, int left, int right, uint32_t pixel) const {
-    if (y < clip.top || y >= clip.bottom) {
-        return;
-    }
-    left = std::max<int>(left, clip.left);
-    right = std::min<int>(right, clip.right);
-    if (left >= right) {
-        return;
-    }
-    if (!IsMono()) {
-        FillPixels(ColourPixel(left, y), right - left, pixel);
-        return;
-    }
+void RasterTarget::FillMonoRun(int y, int left, int right, uint32_t pixel) const {
     uint8_t* row = MonoRow(y);
     int first = left + offsetX;
     int end = right + offsetX;

@@ -77,6 +77,16 @@ void ScanLine(POINT from, POINT to, const RECT& clip, SpanSink& sink) {
         int64_t first;
         int64_t end;
         StepsInside(from.x, direction, count, clip.left, clip.right, &first, &end);
+        if (dy == 0) {
+            // A horizontal line is one span.
+            if (first < end && from.y >= clip.top && from.y < clip.bottom) {
+                int64_t a = from.x + direction * first;
+                int64_t b = from.x + direction * (end - 1);
+                sink.FillSpan(from.y, static_cast<int>(std::min(a, b)),
+                              static_cast<int>(std::max(a, b) + 1));
+            }
+            return;
+        }
         // Consecutive pixels of one row go out as one span.
         int64_t runY = 0;
         int64_t runLeft = 0;
@@ -114,6 +124,16 @@ void ScanLine(POINT from, POINT to, const RECT& clip, SpanSink& sink) {
     int64_t first;
     int64_t end;
     StepsInside(from.y, direction, count, clip.top, clip.bottom, &first, &end);
+    if (dx == 0) {
+        // A vertical line is one run of a column.
+        if (first < end && from.x >= clip.left && from.x < clip.right) {
+            int64_t a = from.y + direction * first;
+            int64_t b = from.y + direction * (end - 1);
+            sink.FillColumn(from.x, static_cast<int>(std::min(a, b)),
+                            static_cast<int>(std::max(a, b) + 1));
+        }
+        return;
+    }
     // Consecutive pixels of one column go out as one run.
     int64_t runX = 0;
     int64_t runTop = 0;

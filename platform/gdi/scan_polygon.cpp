@@ -28,11 +28,6 @@ int64_t CeilDiv(int64_t a, int64_t b) {
     return (a % b != 0 && (a < 0) == (b < 0)) ? quotient + 1 : quotient;
 }
 
-struct Crossing {
-    int64_t x;
-    int direction;
-};
-
 // Where an edge crosses the rows y, y + 1, ...: topX + ceil((y - top) * dx / dy), kept as
 // quotient and remainder so that going down a row needs no division.
 class EdgeCrossing {
@@ -50,7 +45,8 @@ public:
         }
     }
 
-    Crossing At() const { return Crossing{topX + quotient, direction}; }
+    int64_t X() const { return topX + quotient; }
+    int Direction() const { return direction; }
 
     void NextRow() {
         quotient += stepQuotient;
@@ -116,6 +112,10 @@ public:
                     allVertical = allVertical && edge.dx == 0;
                 }
             }
+            // Kept in the order of their crossings: which of two equal crossings comes first
+            // makes no difference to the spans.
+            std::sort(active.begin(), active.end(),
+                      [](const EdgeCrossing& a, const EdgeCrossing& b) { return a.X() < b.X(); });
             if (allVertical) {
                 if (!Row(top, bottom, sink)) {
                     return false;
@@ -129,6 +129,13 @@ public:
                 for (EdgeCrossing& crossing : active) {
                     crossing.NextRow();
                 }
+                // Edges change places only where they cross each other: the order of the
+                // row before is mostly still right.
+                for (size_t i = 1; i < active.size(); ++i) {
+                    for (size_t j = i; j > 0 && active[j - 1].X() > active[j].X(); --j) {
+                        std::swap(active[j - 1], active[j]);
+                    }
+                }
             }
         }
         return true;
@@ -136,24 +143,20 @@ public:
 
 private:
     bool Row(int64_t y, int64_t endY, RowSink& sink) {
-        crossings.clear();
-        for (const EdgeCrossing& crossing : active) {
-            crossings.push_back(crossing.At());
-        }
-        std::sort(crossings.begin(), crossings.end(),
-                  [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
         spans.clear();
         int winding = 0;
-        for (size_t i = 0; i + 1 < crossings.size(); ++i) {
+        for (size_t i = 0; i + 1 < active.size(); ++i) {
             bool inside;
             if (fillMode == WINDING_MODE) {
-                winding += crossings[i].direction;
+                winding += active[i].Direction();
                 inside = winding != 0;
             } else {
                 inside = (i % 2) == 0;
             }
-            if (inside && crossings[i].x < crossings[i + 1].x) {
-                AddSpan(crossings[i].x, crossings[i + 1].x);
+            const int64_t left = active[i].X();
+            const int64_t right = active[i + 1].X();
+            if (inside && left < right) {
+                AddSpan(left, right);
             }
         }
         if (spans.empty()) {
@@ -175,7 +178,6 @@ private:
     std::vector<Edge> edges;
     std::vector<int64_t> rowsOfVertices;
     std::vector<EdgeCrossing> active;
-    std::vector<Crossing> crossings;
     std::vector<RegionSpan> spans;
 };
 
