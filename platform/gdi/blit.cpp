@@ -91,6 +91,7 @@ struct AxisMap {
     std::vector<int64_t> sourceFirst;
     std::vector<int32_t> sourceCount; // 0: leave the destination pixel alone
     int64_t sourceStep = 1;
+    bool oneEach = true; // no count above 1
 };
 
 AxisMap MapAxis(const AxisRun& destination, const AxisRun& source, int64_t destinationLow,
@@ -110,6 +111,7 @@ AxisMap MapAxis(const AxisRun& destination, const AxisRun& source, int64_t desti
         bool inside = span.count > 0 && std::min(a, b) >= sourceLow && std::max(a, b) < sourceHigh;
         map.sourceFirst.push_back(a);
         map.sourceCount.push_back(inside ? static_cast<int32_t>(span.count) : 0);
+        map.oneEach = map.oneEach && map.sourceCount.back() <= 1;
     }
     return map;
 }
@@ -129,12 +131,13 @@ public:
         sourceBackground = source.PixelFor(source.Context().backgroundColour);
     }
 
+    // x and y lie inside the source's clip.
     uint32_t Read(int64_t x, int64_t y) const {
         uint32_t value;
         if (copy) {
             value = (*copy)[static_cast<size_t>((y + copyY) * copyStride + x + copyX)];
         } else {
-            source.GetPixelValue(static_cast<int>(x), static_cast<int>(y), &value);
+            value = source.PixelAt(static_cast<int>(x), static_cast<int>(y));
         }
         if (sourceMono == destinationMono) {
             return value;
@@ -157,6 +160,56 @@ private:
     uint32_t background = 0;
     uint32_t sourceBackground = 0;
 };
+
+// The device coordinates [low, high) of a run of one axis.
+void RunExtent(const AxisRun& run, int64_t* low, int64_t* high) {
+    if (run.step > 0) {
+        *low = run.start;
+        *high = run.start + run.length;
+    } else {
+        *low = run.start - run.length + 1;
+        *high = run.start + 1;
+    }
+}
+
+// A transfer of one size and direction on both axes between two bitmaps: every destination
+// pixel takes the source pixel at one offset from it, so the rectangle that the runs and
+// both clips allow is copied row by row.
+void CopyOneToOne(const RasterTarget& target, const RasterTarget& source,
+                  const SourceReader& reader, const AxisRun& destinationX,
+                  const AxisRun& destinationY, const AxisRun& sourceX, const AxisRun& sourceY) {
+    const int64_t offsetX = sourceX.start - destinationX.start;
+    const int64_t offsetY = sourceY.start - destinationY.start;
+    const RECT& clip = target.Clip();
+    const RECT& sourceClip = source.Clip();
+    int64_t left;
+    int64_t right;
+    int64_t top;
+    int64_t bottom;
+    RunExtent(destinationX, &left, &right);
+    RunExtent(destinationY, &top, &bottom);
+    left = std::max({left, int64_t{clip.left}, int64_t{sourceClip.left} - offsetX});
+    right = std::min({right, int64_t{clip.right}, int64_t{sourceClip.right} - offsetX});
+    top = std::max({top, int64_t{clip.top}, int64_t{sourceClip.top} - offsetY});
+    bottom = std::min({bottom, int64_t{clip.bottom}, int64_t{sourceClip.bottom} - offsetY});
+    if (left >= right || top >= bottom) {
+        return;
+    }
+    const bool sameFormat = target.IsMono() == source.IsMono();
+    for (int64_t y = top; y < bottom; ++y) {
+        const auto row = static_cast<int>(y);
+        const auto sourceRow = static_cast<int>(y + offsetY);
+        if (sameFormat && !target.IsMono()) {
+            std::memcpy(target.ColourPixel(static_cast<int>(left), row),
+                        source.ColourPixel(static_cast<int>(left + offsetX), sourceRow),
+                        static_cast<size_t>(right - left) * sizeof(uint32_t));
+            continue;
+        }
+        for (int64_t x = left; x < right; ++x) {
+            target.SetPixelAt(static_cast<int>(x), row, reader.Read(x + offsetX, sourceRow));
+        }
+    }
+}
 
 uint32_t Merge(int mode, uint32_t a, uint32_t b) {
     switch (mode) {
@@ -191,6 +244,21 @@ BOOL Transfer(HDC destinationDc, int x, int y, int width, int height, HDC source
     AxisRun sourceRunY = MakeRun(int64_t{sourceY} - sourceContext->windowOrigin.y, sourceHeight);
     const RECT& clip = target.Clip();
     const RECT& sourceClip = source.Clip();
+    bool sameBitmap = false;
+    {
+        const DeviceContext& a = *destination;
+        const DeviceContext& b = *sourceContext;
+        HBITMAP aBitmap = a.type == DeviceContextKind::Surface ? a.surface : a.Bitmap();
+        HBITMAP bBitmap = b.type == DeviceContextKind::Surface ? b.surface : b.Bitmap();
+        sameBitmap = aBitmap == bBitmap;
+    }
+    if (!sameBitmap && destinationX.length == sourceRunX.length &&
+        destinationX.step == sourceRunX.step && destinationY.length == sourceRunY.length &&
+        destinationY.step == sourceRunY.step) {
+        SourceReader reader(source, target, nullptr, 0, 0, 0);
+        CopyOneToOne(target, source, reader, destinationX, destinationY, sourceRunX, sourceRunY);
+        return 1;
+    }
     try {
         AxisMap columns = MapAxis(destinationX, sourceRunX, clip.left, clip.right, sourceClip.left,
                                   sourceClip.right);
@@ -202,14 +270,6 @@ BOOL Transfer(HDC destinationDc, int x, int y, int width, int height, HDC source
         // A transfer within one bitmap reads from a copy of the source rectangle, so that
         // no pixel is read after it has been written.
         std::vector<uint32_t> snapshot;
-        bool sameBitmap = false;
-        {
-            const DeviceContext& a = *destination;
-            const DeviceContext& b = *sourceContext;
-            HBITMAP aBitmap = a.type == DeviceContextKind::Surface ? a.surface : a.Bitmap();
-            HBITMAP bBitmap = b.type == DeviceContextKind::Surface ? b.surface : b.Bitmap();
-            sameBitmap = aBitmap == bBitmap;
-        }
         int snapshotX = 0;
         int snapshotY = 0;
         int snapshotStride = 0;
@@ -219,10 +279,8 @@ BOOL Transfer(HDC destinationDc, int x, int y, int width, int height, HDC source
                             static_cast<size_t>(sourceClip.bottom - sourceClip.top));
             for (int row = sourceClip.top; row < sourceClip.bottom; ++row) {
                 for (int column = sourceClip.left; column < sourceClip.right; ++column) {
-                    uint32_t value = 0;
-                    source.GetPixelValue(column, row, &value);
                     snapshot[static_cast<size_t>((row - sourceClip.top) * snapshotStride + column -
-                                                 sourceClip.left)] = value;
+                                                 sourceClip.left)] = source.PixelAt(column, row);
                 }
             }
             snapshotX = -sourceClip.left;
@@ -301,6 +359,19 @@ BOOL Transfer(HDC destinationDc, int x, int y, int width, int height, HDC source
                 }
                 continue;
             }
+            if (rows.sourceCount[r] == 1 && columns.oneEach) {
+                // Each pixel of the row takes one source pixel: nothing to merge.
+                int64_t sy = rows.sourceFirst[r];
+                for (size_t c = 0; c < columns.sourceCount.size(); ++c) {
+                    if (columns.sourceCount[c] != 0) {
+                        int64_t deviceX =
+                            destinationX.CoordinateOf(columns.firstIndex + static_cast<int64_t>(c));
+                        target.SetPixelAt(static_cast<int>(deviceX), static_cast<int>(deviceY),
+                                          reader.Read(columns.sourceFirst[c], sy));
+                    }
+                }
+                continue;
+            }
             for (size_t c = 0; c < columns.sourceCount.size(); ++c) {
                 if (columns.sourceCount[c] == 0) {
                     continue;
@@ -318,7 +389,7 @@ BOOL Transfer(HDC destinationDc, int x, int y, int width, int height, HDC source
                         first = false;
                     }
                 }
-                target.PutPixel(static_cast<int>(deviceX), static_cast<int>(deviceY), value);
+                target.SetPixelAt(static_cast<int>(deviceX), static_cast<int>(deviceY), value);
             }
         }
         return 1;

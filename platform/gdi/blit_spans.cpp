@@ -14,6 +14,10 @@ void SolidPainter::FillSpan(int y, int left, int right) {
     target.FillRun(y, left, right, pixel);
 }
 
+void SolidPainter::FillColumn(int x, int top, int bottom) {
+    target.FillColumn(x, top, bottom, pixel);
+}
+
 BrushPainter::BrushPainter(const RasterTarget& paintTarget, HBRUSH brush) : target(paintTarget) {
     const Brush* found = Find<Brush>(brush.value);
     if (!found || found->style == BrushStyle::Null) {
@@ -70,26 +74,41 @@ void BrushPainter::FillSpan(int y, int left, int right) {
         }
         return;
     }
-    // The row turned so that its first pixel is the one of column left.
-    uint32_t turned[8];
-    for (int i = 0; i < 8; ++i) {
-        turned[i] = row[(left + i) & 7];
-    }
-    FillFromRow(target.ColourPixel(left, y), right - left, turned);
+    FillFromRow(target.ColourPixel(left, y), left, right, row);
 }
 
-void FillFromRow(uint32_t* out, int count, const uint32_t* row) {
+void FillFromRow(uint32_t* out, int left, int right, const uint32_t* row) {
     // A copy the compiler knows out cannot overlap, so that it stays in registers and the
     // blocks of eight go out as wide stores.
     uint32_t local[8];
     std::memcpy(local, row, sizeof local);
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        std::memcpy(out + i, local, sizeof local);
+    int x = left;
+    for (; x < right && (x & 7) != 0; ++x) {
+        *out++ = local[x & 7];
     }
-    for (; i < count; ++i) {
-        out[i] = local[i & 7];
+    // From a column that is a multiple of eight on, the row repeats whole.
+    for (; right - x >= 8; x += 8, out += 8) {
+        std::memcpy(out, local, sizeof local);
     }
+    for (; x < right; ++x) {
+        *out++ = local[x & 7];
+    }
+}
+
+void FillPixels(uint32_t* out, int count, uint32_t pixel) {
+    if (count < 8) {
+        for (int i = 0; i < count; ++i) {
+            out[i] = pixel;
+        }
+        return;
+    }
+    // Blocks of eight go out as wide stores; the last block ends at the run's end and may
+    // overlap the one before it.
+    const uint32_t block[8] = {pixel, pixel, pixel, pixel, pixel, pixel, pixel, pixel};
+    for (int i = 0; i + 8 <= count; i += 8) {
+        std::memcpy(out + i, block, sizeof block);
+    }
+    std::memcpy(out + count - 8, block, sizeof block);
 }
 
 void ClippedSink::FillSpan(int y, int left, int right) {
@@ -100,6 +119,17 @@ void ClippedSink::FillSpan(int y, int left, int right) {
     right = std::min<int>(right, clip.right);
     if (left < right) {
         inner.FillSpan(y, left, right);
+    }
+}
+
+void ClippedSink::FillColumn(int x, int top, int bottom) {
+    if (x < clip.left || x >= clip.right) {
+        return;
+    }
+    top = std::max<int>(top, clip.top);
+    bottom = std::min<int>(bottom, clip.bottom);
+    if (top < bottom) {
+        inner.FillColumn(x, top, bottom);
     }
 }
 

@@ -53,6 +53,7 @@
 #include "platform/gdi/gdi_object.h"
 #include "platform/gdi/spans.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -106,6 +107,9 @@ public:
     HBITMAP surface;
     POINT surfaceOrigin;
     RECT surfaceClip;
+    // Set once a drawing call has resolved its pixels (RasterTarget): from then on it may
+    // have painted, and a window's device context shows its surface when released.
+    mutable bool resolved = false;
 
 private:
     HPEN pen;
@@ -145,6 +149,9 @@ PenInfo SelectedPen(const DeviceContext& dc);
 // The LOGFONT of the stock SYSTEM_FONT.
 LOGFONT SystemFontDescription();
 
+// Writes count copies of pixel.
+void FillPixels(uint32_t* out, int count, uint32_t pixel);
+
 // Where one drawing call paints. Resolved at the start of the call and valid during it.
 class RasterTarget {
 public:
@@ -159,20 +166,52 @@ public:
     // A COLORREF as a pixel value of this target: 0x00RRGGBB, or 0 / 1 when monochrome.
     uint32_t PixelFor(COLORREF colour) const;
 
-    // Paint one run of a pixel value; the run is clipped.
-    void FillRun(int y, int left, int right, uint32_t pixel) const;
+    // Paint one run of a pixel value, of a row or of a column; the run is clipped.
+    void FillRun(int y, int left, int right, uint32_t pixel) const {
+        if (y < clip.top || y >= clip.bottom) {
+            return;
+        }
+        left = std::max<int>(left, clip.left);
+        right = std::min<int>(right, clip.right);
+        if (left >= right) {
+            return;
+        }
+        if (IsMono()) {
+            FillMonoRun(y, left, right, pixel);
+        } else {
+            FillPixels(ColourPixel(left, y), right - left, pixel);
+        }
+    }
+    void FillColumn(int x, int top, int bottom, uint32_t pixel) const;
     // The pixel value at a device point inside Clip(); out of it, nothing.
     void PutPixel(int x, int y, uint32_t pixel) const;
     bool GetPixelValue(int x, int y, uint32_t* pixel) const;
 
+    // The pixel value at a device point inside Clip(), and writing one there.
+    uint32_t PixelAt(int x, int y) const {
+        return IsMono() ? (bitmap->MonoAt(x + offsetX, y + offsetY) ? 1u : 0u) : *ColourPixel(x, y);
+    }
+    void SetPixelAt(int x, int y, uint32_t pixel) const {
+        if (IsMono()) {
+            bitmap->SetMono(x + offsetX, y + offsetY, pixel != 0);
+        } else {
+            *ColourPixel(x, y) = pixel;
+        }
+    }
+
     // Direct access for a device point inside Clip(): the colour pixel there (colour
     // targets), or the monochrome row holding it and the bitmap column of x (monochrome
     // targets).
-    uint32_t* ColourPixel(int x, int y) const;
-    uint8_t* MonoRow(int y) const;
+    uint32_t* ColourPixel(int x, int y) const {
+        return bitmap->ColourRow(y + offsetY) + (x + offsetX);
+    }
+    uint8_t* MonoRow(int y) const { return bitmap->MonoRow(y + offsetY); }
     int BitmapColumn(int x) const { return x + offsetX; }
 
 private:
+    // FillRun on a monochrome target, the run inside Clip().
+    void FillMonoRun(int y, int left, int right, uint32_t pixel) const;
+
     const DeviceContext& context;
     gdi::Bitmap* bitmap = nullptr;
     int offsetX = 0; // bitmap pixel = device + offset
@@ -185,6 +224,7 @@ class SolidPainter final : public SpanSink {
 public:
     SolidPainter(const RasterTarget& target, COLORREF colour);
     void FillSpan(int y, int left, int right) override;
+    void FillColumn(int x, int top, int bottom) override;
 
 private:
     const RasterTarget& target;
@@ -213,14 +253,16 @@ class ClippedSink final : public SpanSink {
 public:
     ClippedSink(SpanSink& inner, RECT clip) : inner(inner), clip(clip) {}
     void FillSpan(int y, int left, int right) override;
+    void FillColumn(int x, int top, int bottom) override;
 
 private:
     SpanSink& inner;
     RECT clip;
 };
 
-// Writes count pixels: out[i] = row[i % 8].
-void FillFromRow(uint32_t* out, int count, const uint32_t* row);
+// Writes the pixels of the columns left to right - 1 of a row of an 8 x 8 pattern, from
+// out on: column x takes row[x mod 8].
+void FillFromRow(uint32_t* out, int left, int right, const uint32_t* row);
 
 // The colour value of a pixel as GetPixel returns it.
 COLORREF ColourOfPixel(const RasterTarget& target, uint32_t pixel);

@@ -5,6 +5,11 @@
 // inside-frame pen strokes the figure of a box moved inward by width / 2 on the left and
 // top and (width - 1) / 2 on the right and bottom, and nothing it paints leaves the
 // figure's box; the brush then fills the inner figure.
+//
+// A figure is scanned in a box at (0, 0) into runs, which are painted moved to the
+// figure's box; the runs of a figure of moderate size are kept for the next figure of the
+// same shape (curve_cache.h).
+#include "platform/gdi/curve_cache.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/scan_arc.h"
 #include "platform/gdi/scan_ellipse.h"
@@ -74,20 +79,139 @@ RECT WidePathBox(const RECT& box, const PenInfo& pen) {
 // The outline of a shape in its order around the figure, as a wide pen's path. A shape
 // too small to have an outline is its middle pixel.
 std::vector<POINT> PathAround(const CurvedShape& shape) {
-    std::vector<POINT> path = OutlinePixels(shape);
+    std::vector<POINT> path = OutlineAroundCentre(shape);
     if (path.empty()) {
         path.push_back(POINT{shape.box.left + (shape.box.right - 1 - shape.box.left) / 2,
                              shape.box.top + (shape.box.bottom - 1 - shape.box.top) / 2});
     }
-    SortAroundCentre(path, CentreOf(shape.box));
     return path;
 }
 
-void StrokePath(const RasterTarget& target, const PenInfo& pen, const RECT& box,
-                const std::vector<POINT>& path, bool closed) {
+// The runs of a wide pen along a path, as far as they lie in clip (and, for an inside-frame
+// pen, in the figure's box).
+void StrokePath(const PenInfo& pen, const RECT& box, const std::vector<POINT>& path, bool closed,
+                const RECT& clip, std::vector<FigureRun>& runs) {
+    RunCollector outline(runs);
+    RECT inside = pen.insideFrame ? Intersection(clip, box) : clip;
+    StrokeWidePath(path.data(), static_cast<int>(path.size()), closed, pen.width, inside, outline);
+}
+
+// A one-pixel pen's arc as runs: its pixels inside clip, row by row, neighbours joined.
+void ArcRuns(std::vector<POINT> pixels, const RECT& clip, std::vector<FigureRun>& runs) {
+    std::sort(pixels.begin(), pixels.end(),
+              [](const POINT& a, const POINT& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    for (const POINT& pixel : pixels) {
+        if (pixel.x < clip.left || pixel.x >= clip.right || pixel.y < clip.top ||
+            pixel.y >= clip.bottom) {
+            continue;
+        }
+        if (!runs.empty() && runs.back().y == pixel.y && runs.back().right == pixel.x) {
+            ++runs.back().right;
+        } else {
+            runs.push_back(FigureRun{pixel.y, pixel.x, pixel.x + 1});
+        }
+    }
+}
+
+// The pixels of the figure of key in a box at (0, 0), as far as they lie in clip.
+FigurePixels ScanFigure(const CurveKey& key, const RECT& clip) {
+    const RECT box{0, 0, static_cast<LONG>(key.width), static_cast<LONG>(key.height)};
+    const PenInfo pen{key.pen, key.penWidth, key.insideFrame, 0};
+    FigurePixels pixels;
+    if (key.kind == CurveKind::Arc) {
+        const POINT start{static_cast<LONG>(key.startX), static_cast<LONG>(key.startY)};
+        const POINT end{static_cast<LONG>(key.endX), static_cast<LONG>(key.endY)};
+        if (pen.kind == PenKind::Cosmetic) {
+            CurvedShape shape = EllipseShape(box);
+            ArcRuns(ArcWithoutLastPixel(OutlinePixels(shape), box, start, end), clip,
+                    pixels.outline);
+        } else if (pen.kind == PenKind::Wide) {
+            // A wide pen strokes the arc of the ellipse it follows, measured from that
+            // ellipse's own centre.
+            RECT path = WidePathBox(box, pen);
+            CurvedShape shape = EllipseShape(path);
+            std::vector<POINT> outline = OutlinePixels(shape);
+            if (outline.empty()) {
+                outline = PathAround(shape);
+            }
+            bool whole = false;
+            std::vector<POINT> arc = SelectArc(outline, path, start, end, &whole);
+            StrokePath(pen, box, arc, whole, clip, pixels.outline);
+        }
+        return pixels;
+    }
+    const Figure figure{key.kind == CurveKind::Ellipse ? FigureKind::Ellipse
+                                                       : FigureKind::RoundRect,
+                        key.cornerWidth, key.cornerHeight};
+    RunCollector fill(pixels.fill);
+    switch (pen.kind) {
+    case PenKind::Null:
+        FillShape(NullPenShapeOf(figure, box), clip, fill);
+        break;
+    case PenKind::Cosmetic: {
+        CurvedShape shape = ShapeOf(figure, box);
+        FillShape(shape, clip, fill);
+        RunCollector outline(pixels.outline);
+        OutlineShape(shape, clip, outline);
+        break;
+    }
+    case PenKind::Wide: {
+        CurvedShape shape = ShapeOf(figure, WidePathBox(box, pen));
+        FillShape(shape, clip, fill);
+        StrokePath(pen, box, PathAround(shape), true, clip, pixels.outline);
+        break;
+    }
+    }
+    return pixels;
+}
+
+LONG ClampToLong(int64_t value) {
+    return static_cast<LONG>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// The pixels of a figure whose box is box: those kept for a figure of its shape, or
+// scanned and kept; a figure too large to keep is scanned for this draw only, as far as
+// it lies in clip.
+const FigurePixels& PixelsOf(const CurveKey& key, const RECT& box, const RECT& clip,
+                             FigurePixels& scanned) {
+    if (CurveCache::Keeps(key)) {
+        CurveCache& cache = TheCurveCache();
+        if (const FigurePixels* kept = cache.Find(key)) {
+            return *kept;
+        }
+        // Nothing a pen paints lies further than its width outside the box.
+        const LONG reach = key.penWidth + 1;
+        const RECT all{-reach, -reach, static_cast<LONG>(key.width) + reach,
+                       static_cast<LONG>(key.height) + reach};
+        return cache.Keep(key, ScanFigure(key, all));
+    }
+    const RECT relative{
+        ClampToLong(int64_t{clip.left} - box.left), ClampToLong(int64_t{clip.top} - box.top),
+        ClampToLong(int64_t{clip.right} - box.left), ClampToLong(int64_t{clip.bottom} - box.top)};
+    scanned = ScanFigure(key, relative);
+    return scanned;
+}
+
+// Paints a figure's pixels at its box: the brush's first, then the pen's.
+void PaintFigure(const RasterTarget& target, const PenInfo& pen, const RECT& box,
+                 const FigurePixels& pixels) {
+    BrushPainter fill(target, target.Context().Brush());
+    if (!fill.PaintsNothing()) {
+        PaintRuns(pixels.fill, box.left, box.top, target.Clip(), fill);
+    }
     SolidPainter outline(target, pen.colour);
-    RECT clip = pen.insideFrame ? Intersection(target.Clip(), box) : target.Clip();
-    StrokeWidePath(path.data(), static_cast<int>(path.size()), closed, pen.width, clip, outline);
+    PaintRuns(pixels.outline, box.left, box.top, target.Clip(), outline);
+}
+
+CurveKey KeyOf(CurveKind kind, const RECT& box, const PenInfo& pen) {
+    CurveKey key;
+    key.kind = kind;
+    key.width = int64_t{box.right} - box.left;
+    key.height = int64_t{box.bottom} - box.top;
+    key.pen = pen.kind;
+    key.penWidth = pen.kind == PenKind::Wide ? pen.width : 0;
+    key.insideFrame = pen.kind == PenKind::Wide && pen.insideFrame;
+    return key;
 }
 
 BOOL DrawFigure(HDC dc, int left, int top, int right, int bottom, const Figure& figure) {
@@ -105,31 +229,15 @@ BOOL DrawFigure(HDC dc, int left, int top, int right, int bottom, const Figure& 
     }
     try {
         PenInfo pen = SelectedPen(*context);
-        BrushPainter fill(target, context->Brush());
-        switch (pen.kind) {
-        case PenKind::Null:
-            if (!fill.PaintsNothing()) {
-                FillShape(NullPenShapeOf(figure, box), target.Clip(), fill);
-            }
-            break;
-        case PenKind::Cosmetic: {
-            CurvedShape shape = ShapeOf(figure, box);
-            if (!fill.PaintsNothing()) {
-                FillShape(shape, target.Clip(), fill);
-            }
-            SolidPainter outline(target, pen.colour);
-            OutlineShape(shape, target.Clip(), outline);
-            break;
+        CurveKey key =
+            KeyOf(figure.kind == FigureKind::Ellipse ? CurveKind::Ellipse : CurveKind::RoundRect,
+                  box, pen);
+        if (figure.kind == FigureKind::RoundRect) {
+            key.cornerWidth = figure.cornerWidth;
+            key.cornerHeight = figure.cornerHeight;
         }
-        case PenKind::Wide: {
-            CurvedShape shape = ShapeOf(figure, WidePathBox(box, pen));
-            if (!fill.PaintsNothing()) {
-                FillShape(shape, target.Clip(), fill);
-            }
-            StrokePath(target, pen, box, PathAround(shape), true);
-            break;
-        }
-        }
+        FigurePixels scanned;
+        PaintFigure(target, pen, box, PixelsOf(key, box, target.Clip(), scanned));
         return 1;
     } catch (const std::bad_alloc&) {
         return 0;
@@ -176,34 +284,15 @@ BOOL Arc(HDC dc, int left, int top, int right, int bottom, int startX, int start
         return 1;
     }
     try {
-        bool whole = false;
-        if (pen.kind == gdi::PenKind::Cosmetic) {
-            gdi::CurvedShape shape = gdi::EllipseShape(box);
-            std::vector<POINT> arc =
-                gdi::SelectArc(gdi::OutlinePixels(shape), box, start, end, &whole);
-            if (!whole && !arc.empty()) {
-                arc.pop_back();
-            }
-            gdi::SolidPainter outline(target, pen.colour);
-            const RECT& clip = target.Clip();
-            for (const POINT& pixel : arc) {
-                if (pixel.x >= clip.left && pixel.x < clip.right && pixel.y >= clip.top &&
-                    pixel.y < clip.bottom) {
-                    outline.FillSpan(pixel.y, pixel.x, pixel.x + 1);
-                }
-            }
-            return 1;
-        }
-        // A wide pen strokes the arc of the ellipse it follows, measured from that
-        // ellipse's own centre.
-        RECT path = gdi::WidePathBox(box, pen);
-        gdi::CurvedShape shape = gdi::EllipseShape(path);
-        std::vector<POINT> outline = gdi::OutlinePixels(shape);
-        if (outline.empty()) {
-            outline = gdi::PathAround(shape);
-        }
-        std::vector<POINT> arc = gdi::SelectArc(outline, path, start, end, &whole);
-        gdi::StrokePath(target, pen, box, arc, whole);
+        gdi::CurveKey key = gdi::KeyOf(gdi::CurveKind::Arc, box, pen);
+        key.startX = int64_t{start.x} - box.left;
+        key.startY = int64_t{start.y} - box.top;
+        key.endX = int64_t{end.x} - box.left;
+        key.endY = int64_t{end.y} - box.top;
+        gdi::FigurePixels scanned;
+        const gdi::FigurePixels& pixels = gdi::PixelsOf(key, box, target.Clip(), scanned);
+        gdi::SolidPainter outline(target, pen.colour);
+        gdi::PaintRuns(pixels.outline, box.left, box.top, target.Clip(), outline);
         return 1;
     } catch (const std::bad_alloc&) {
         return 0;

@@ -150,11 +150,15 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
     // The brush keeps a copy of the top left 8 x 8 pixels; a smaller bitmap repeats.
     auto brush =
         std::make_unique<Brush>(source->IsMono() ? BrushStyle::MonoPattern : BrushStyle::Pattern);
+    int sourceColumns[8];
+    for (int x = 0; x < 8; ++x) {
+        sourceColumns[x] = x % source->width;
+    }
     for (int y = 0; y < 8; ++y) {
         int sourceY = y % source->height;
         uint8_t monoRow = 0;
         for (int x = 0; x < 8; ++x) {
-            int sourceX = x % source->width;
+            int sourceX = sourceColumns[x];
             if (source->IsMono()) {
                 monoRow =
                     static_cast<uint8_t>(monoRow | (source->MonoAt(sourceX, sourceY) << (7 - x)));

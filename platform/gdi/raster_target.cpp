@@ -18,6 +18,7 @@ LONG ClampToLong(int64_t value) {
 } // namespace
 
 RasterTarget::RasterTarget(const DeviceContext& dc) : context(dc) {
+    dc.resolved = true;
     switch (dc.type) {
     case DeviceContextKind::Memory:
         bitmap = Find<gdi::Bitmap>(dc.Bitmap().value);
@@ -75,28 +76,7 @@ uint32_t RasterTarget::PixelFor(COLORREF colour) const {
     return rgb;
 }
 
-uint32_t* RasterTarget::ColourPixel(int x, int y) const {
-    return bitmap->ColourRow(y + offsetY) + (x + offsetX);
-}
-
-uint8_t* RasterTarget::MonoRow(int y) const {
-    return bitmap->MonoRow(y + offsetY);
-}
-
-void RasterTarget::FillRun(int y, int left, int right, uint32_t pixel) const {
-    if (y < clip.top || y >= clip.bottom) {
-        return;
-    }
-    left = std::max<int>(left, clip.left);
-    right = std::min<int>(right, clip.right);
-    if (left >= right) {
-        return;
-    }
-    if (!IsMono()) {
-        const uint32_t row[8] = {pixel, pixel, pixel, pixel, pixel, pixel, pixel, pixel};
-        FillFromRow(ColourPixel(left, y), right - left, row);
-        return;
-    }
+void RasterTarget::FillMonoRun(int y, int left, int right, uint32_t pixel) const {
     uint8_t* row = MonoRow(y);
     int first = left + offsetX;
     int end = right + offsetX;
@@ -113,22 +93,39 @@ void RasterTarget::FillRun(int y, int left, int right, uint32_t pixel) const {
     }
 }
 
+void RasterTarget::FillColumn(int x, int top, int bottom, uint32_t pixel) const {
+    if (x < clip.left || x >= clip.right) {
+        return;
+    }
+    top = std::max<int>(top, clip.top);
+    bottom = std::min<int>(bottom, clip.bottom);
+    if (top >= bottom) {
+        return;
+    }
+    if (IsMono()) {
+        for (int y = top; y < bottom; ++y) {
+            bitmap->SetMono(x + offsetX, y + offsetY, pixel != 0);
+        }
+        return;
+    }
+    uint32_t* out = ColourPixel(x, top);
+    for (int y = top; y < bottom; ++y, out += bitmap->width) {
+        *out = pixel;
+    }
+}
+
 void RasterTarget::PutPixel(int x, int y, uint32_t pixel) const {
     if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) {
         return;
     }
-    if (IsMono()) {
-        bitmap->SetMono(x + offsetX, y + offsetY, pixel != 0);
-    } else {
-        *ColourPixel(x, y) = pixel;
-    }
+    SetPixelAt(x, y, pixel);
 }
 
 bool RasterTarget::GetPixelValue(int x, int y, uint32_t* pixel) const {
     if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) {
         return false;
     }
-    *pixel = IsMono() ? (bitmap->MonoAt(x + offsetX, y + offsetY) ? 1u : 0u) : *ColourPixel(x, y);
+    *pixel = PixelAt(x, y);
     return true;
 }
 

@@ -112,8 +112,20 @@ private:
 
 } // namespace
 
-std::vector<POINT> SelectArc(const std::vector<POINT>& outline, const RECT& box, POINT start,
-                             POINT end, bool* whole) {
+namespace {
+
+// The pixels of the arc in the order of the outline, each with its place on the way.
+struct Selection {
+    explicit Selection(CentredVector start) : order(start) {}
+    ArcOrder order;
+    std::vector<ArcPosition> positions;
+    std::vector<POINT> pixels;
+};
+
+// Selects the arc's pixels of outline when the arc is not the whole outline; whole is set,
+// and nothing selected, when it is.
+Selection Select(const std::vector<POINT>& outline, const RECT& box, POINT start, POINT end,
+                 bool* whole) {
     const ArcGeometry geometry(box);
     CentredVector startTruth = geometry.True(start.x, start.y);
     CentredVector startQuadrant = geometry.Quadrant(start.x, start.y);
@@ -125,14 +137,13 @@ std::vector<POINT> SelectArc(const std::vector<POINT>& outline, const RECT& box,
     if (IsZero(endTruth)) {
         endTruth = endQuadrant = CentredVector{1, 0};
     }
+    Selection selection(startQuadrant);
     *whole = SameDirection(startTruth, endTruth);
     if (*whole) {
-        std::vector<POINT> all = outline;
-        SortAroundCentre(all, CentreOf(box));
-        return all;
+        return selection;
     }
 
-    const ArcOrder order(startQuadrant);
+    const ArcOrder& order = selection.order;
     ArcPosition endPosition = order.Locate(endQuadrant, endTruth, false);
     if (endPosition.group == 0) {
         endPosition.group = 3;
@@ -143,8 +154,6 @@ std::vector<POINT> SelectArc(const std::vector<POINT>& outline, const RECT& box,
         Int128{startTruth.x} < 2 * Int128{startTruth.y} || (startTruth.y == 0 && startTruth.x > 0);
     const bool onEndInside = Int128{endTruth.x} > 2 * Int128{endTruth.y};
 
-    std::vector<ArcPosition> positions;
-    std::vector<POINT> selected;
     for (const POINT& pixel : outline) {
         CentredVector truth = geometry.True(pixel.x, pixel.y);
         CentredVector quadrant = geometry.Quadrant(pixel.x, pixel.y);
@@ -169,22 +178,71 @@ std::vector<POINT> SelectArc(const std::vector<POINT>& outline, const RECT& box,
             inside = order.PlaceBefore(position, endPosition);
         }
         if (inside) {
-            positions.push_back(position);
-            selected.push_back(pixel);
+            selection.positions.push_back(position);
+            selection.pixels.push_back(pixel);
         }
     }
-    std::vector<size_t> indices(selected.size());
+    return selection;
+}
+
+std::vector<POINT> Sorted(const Selection& selection) {
+    std::vector<size_t> indices(selection.pixels.size());
     for (size_t i = 0; i < indices.size(); ++i) {
         indices[i] = i;
     }
-    std::sort(indices.begin(), indices.end(),
-              [&](size_t a, size_t b) { return order.Before(positions[a], positions[b]); });
+    std::sort(indices.begin(), indices.end(), [&](size_t a, size_t b) {
+        return selection.order.Before(selection.positions[a], selection.positions[b]);
+    });
     std::vector<POINT> sorted;
-    sorted.reserve(selected.size());
+    sorted.reserve(selection.pixels.size());
     for (size_t index : indices) {
-        sorted.push_back(selected[index]);
+        sorted.push_back(selection.pixels[index]);
     }
     return sorted;
+}
+
+} // namespace
+
+std::vector<POINT> SelectArc(const std::vector<POINT>& outline, const RECT& box, POINT start,
+                             POINT end, bool* whole) {
+    Selection selection = Select(outline, box, start, end, whole);
+    if (*whole) {
+        std::vector<POINT> all = outline;
+        SortAroundCentre(all, CentreOf(box));
+        return all;
+    }
+    return Sorted(selection);
+}
+
+std::vector<POINT> ArcWithoutLastPixel(const std::vector<POINT>& outline, const RECT& box,
+                                       POINT start, POINT end) {
+    bool whole = false;
+    Selection selection = Select(outline, box, start, end, &whole);
+    if (whole) {
+        return outline;
+    }
+    std::vector<POINT>& pixels = selection.pixels;
+    if (pixels.empty()) {
+        return pixels;
+    }
+    // The last pixel on the way is the one that every other comes before. Should two be
+    // equally far, the sorted order decides.
+    const ArcOrder& order = selection.order;
+    size_t last = 0;
+    for (size_t i = 1; i < pixels.size(); ++i) {
+        if (order.Before(selection.positions[last], selection.positions[i])) {
+            last = i;
+        }
+    }
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        if (i != last && !order.Before(selection.positions[i], selection.positions[last])) {
+            std::vector<POINT> sorted = Sorted(selection);
+            sorted.pop_back();
+            return sorted;
+        }
+    }
+    pixels.erase(pixels.begin() + static_cast<std::ptrdiff_t>(last));
+    return pixels;
 }
 
 } // namespace win::gdi

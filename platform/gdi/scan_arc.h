@@ -30,4 +30,9 @@ namespace win::gdi {
 std::vector<POINT> SelectArc(const std::vector<POINT>& outline, const RECT& box, POINT start,
                              POINT end, bool* whole);
 
+// What a one-pixel pen paints of the arc: the pixels SelectArc selects, less the last one
+// unless the whole outline is selected, in no particular order.
+std::vector<POINT> ArcWithoutLastPixel(const std::vector<POINT>& outline, const RECT& box,
+                                       POINT start, POINT end);
+
 } // namespace win::gdi

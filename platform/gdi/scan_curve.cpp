@@ -127,33 +127,138 @@ bool CounterclockwiseOrder::Before(CentredVector a, CentredVector b) const {
     return lengthA < lengthB;
 }
 
+namespace {
+
+// Where a pixel lies around a centre: the half turn (0 from the positive x axis up to the
+// negative one, 1 after), then the direction within it, then the distance. The vectors of
+// pixels are small enough for 64 bits.
+struct AroundKey {
+    int half;
+    CentredVector v;
+};
+
+AroundKey KeyAround(DoubledCentre centre, POINT pixel) {
+    CentredVector v = FromCentre(centre, pixel.x, pixel.y);
+    return AroundKey{v.y > 0 || (v.y == 0 && v.x >= 0) ? 0 : 1, v};
+}
+
+bool BeforeAround(const AroundKey& a, const AroundKey& b) {
+    if (a.half != b.half) {
+        return a.half < b.half;
+    }
+    int64_t cross = a.v.x * b.v.y - a.v.y * b.v.x;
+    if (cross != 0) {
+        return cross > 0;
+    }
+    return a.v.x * a.v.x + a.v.y * a.v.y < b.v.x * b.v.x + b.v.y * b.v.y;
+}
+
+// The outline of one row: its left and right parts, or one part for a row whose outline
+// is the whole row. Columns are device columns.
+struct RowOutline {
+    LONG y = 0;
+    int count = 0;
+    RowRun parts[2];
+};
+
+} // namespace
+
 void SortAroundCentre(std::vector<POINT>& pixels, DoubledCentre centre) {
-    // The half turn (0 from the positive x axis up to the negative one, 1 after) first,
-    // then the direction within it; the vectors of pixels are small enough for 64 bits.
     struct Keyed {
-        int half;
-        CentredVector v;
+        AroundKey key;
         POINT pixel;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(pixels.size());
     for (const POINT& pixel : pixels) {
-        CentredVector v = FromCentre(centre, pixel.x, pixel.y);
-        keyed.push_back(Keyed{v.y > 0 || (v.y == 0 && v.x >= 0) ? 0 : 1, v, pixel});
+        keyed.push_back(Keyed{KeyAround(centre, pixel), pixel});
     }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.half != b.half) {
-            return a.half < b.half;
-        }
-        int64_t cross = a.v.x * b.v.y - a.v.y * b.v.x;
-        if (cross != 0) {
-            return cross > 0;
-        }
-        return a.v.x * a.v.x + a.v.y * a.v.y < b.v.x * b.v.x + b.v.y * b.v.y;
-    });
+    std::sort(keyed.begin(), keyed.end(),
+              [](const Keyed& a, const Keyed& b) { return BeforeAround(a.key, b.key); });
     for (size_t i = 0; i < keyed.size(); ++i) {
         pixels[i] = keyed[i].pixel;
     }
+}
+
+std::vector<POINT> OutlineAroundCentre(const CurvedShape& shape) {
+    // The outline is walked around the figure: up the right side above the centre, along
+    // the top, down the left side, along the bottom and up the right side again. For the
+    // convex figures of one run a row that is already the order around the centre; the
+    // walk is checked, and sorted should it not be.
+    const DoubledCentre centre = CentreOf(shape.box);
+    std::vector<RowOutline> upper;
+    std::vector<RowOutline> lower;
+    RowOutline middle;
+    size_t count = 0;
+    for (size_t i = 0; i < shape.rows.size(); ++i) {
+        RowOutline row;
+        row.y = static_cast<LONG>(shape.box.top + static_cast<int64_t>(i));
+        OutlineOfRow(shape, i, [&](int32_t left, int32_t right) {
+            row.parts[row.count++] = RowRun{shape.box.left + left, shape.box.left + right};
+            count += static_cast<size_t>(right - left);
+        });
+        if (row.count == 0) {
+            continue;
+        }
+        int64_t height = centre.y - 2 * int64_t{row.y};
+        if (height > 0) {
+            upper.push_back(row);
+        } else if (height < 0) {
+            lower.push_back(row);
+        } else {
+            middle = row;
+        }
+    }
+    std::vector<POINT> path;
+    path.reserve(count);
+    auto rightward = [&](LONG y, RowRun run) {
+        for (LONG x = run.left; x < run.right; ++x) {
+            path.push_back(POINT{x, y});
+        }
+    };
+    auto leftward = [&](LONG y, RowRun run) {
+        for (LONG x = run.right - 1; x >= run.left; --x) {
+            path.push_back(POINT{x, y});
+        }
+    };
+    auto onRightHalf = [&](LONG x) { return 2 * int64_t{x} >= centre.x; };
+    for (int part = 0; part < middle.count; ++part) {
+        for (LONG x = middle.parts[part].left; x < middle.parts[part].right; ++x) {
+            if (onRightHalf(x)) {
+                path.push_back(POINT{x, middle.y});
+            }
+        }
+    }
+    for (auto row = upper.rbegin(); row != upper.rend(); ++row) {
+        leftward(row->y, row->parts[row->count - 1]);
+    }
+    for (const RowOutline& row : upper) {
+        if (row.count == 2) {
+            leftward(row.y, row.parts[0]);
+        }
+    }
+    for (int part = middle.count - 1; part >= 0; --part) {
+        for (LONG x = middle.parts[part].right - 1; x >= middle.parts[part].left; --x) {
+            if (!onRightHalf(x)) {
+                path.push_back(POINT{x, middle.y});
+            }
+        }
+    }
+    for (const RowOutline& row : lower) {
+        rightward(row.y, row.parts[0]);
+    }
+    for (auto row = lower.rbegin(); row != lower.rend(); ++row) {
+        if (row->count == 2) {
+            rightward(row->y, row->parts[1]);
+        }
+    }
+    for (size_t i = 1; i < path.size(); ++i) {
+        if (!BeforeAround(KeyAround(centre, path[i - 1]), KeyAround(centre, path[i]))) {
+            SortAroundCentre(path, centre);
+            break;
+        }
+    }
+    return path;
 }
 
 } // namespace win::gdi

@@ -80,4 +80,7 @@ private:
 // pixels lie within MaxCurveExtent of the centre (those of a curved figure's box).
 void SortAroundCentre(std::vector<POINT>& pixels, DoubledCentre centre);
 
+// OutlinePixels of the shape sorted by SortAroundCentre around the centre of its box.
+std::vector<POINT> OutlineAroundCentre(const CurvedShape& shape);
+
 } // namespace win::gdi

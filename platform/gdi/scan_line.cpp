@@ -16,10 +16,36 @@ int64_t FloorDiv(int64_t a, int64_t b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? quotient - 1 : quotient;
 }
 
-// minor / major rounded to nearest, halves toward -infinity; major > 0.
-int64_t RoundHalfDown(int64_t minor, int64_t major) {
-    return -FloorDiv(major - 2 * minor, 2 * major);
-}
+// minor * i / major rounded to nearest, halves toward -infinity (major > 0,
+// |minor| <= major), for i = first, first + 1, ...: -floor((major - 2 i minor) / (2 major)),
+// kept as quotient and remainder so that each step needs no division.
+class MinorAxis {
+public:
+    MinorAxis(int64_t minor, int64_t major, int64_t first) : step(2 * minor), divisor(2 * major) {
+        int64_t numerator = major - 2 * first * minor;
+        quotient = FloorDiv(numerator, divisor);
+        remainder = numerator - quotient * divisor;
+    }
+
+    int64_t Offset() const { return -quotient; }
+
+    void Next() {
+        remainder -= step;
+        if (remainder < 0) {
+            remainder += divisor;
+            --quotient;
+        } else if (remainder >= divisor) {
+            remainder -= divisor;
+            ++quotient;
+        }
+    }
+
+private:
+    int64_t step;
+    int64_t divisor;
+    int64_t quotient = 0;
+    int64_t remainder = 0; // 0 <= remainder < divisor
+};
 
 // The steps i in [0, count) whose coordinate start + direction * i lies in [low, high).
 void StepsInside(int64_t start, int64_t direction, int64_t count, int64_t low, int64_t high,
@@ -51,14 +77,25 @@ void ScanLine(POINT from, POINT to, const RECT& clip, SpanSink& sink) {
         int64_t first;
         int64_t end;
         StepsInside(from.x, direction, count, clip.left, clip.right, &first, &end);
+        if (dy == 0) {
+            // A horizontal line is one span.
+            if (first < end && from.y >= clip.top && from.y < clip.bottom) {
+                int64_t a = from.x + direction * first;
+                int64_t b = from.x + direction * (end - 1);
+                sink.FillSpan(from.y, static_cast<int>(std::min(a, b)),
+                              static_cast<int>(std::max(a, b) + 1));
+            }
+            return;
+        }
         // Consecutive pixels of one row go out as one span.
         int64_t runY = 0;
         int64_t runLeft = 0;
         int64_t runRight = 0;
         bool inRun = false;
-        for (int64_t i = first; i < end; ++i) {
+        MinorAxis minor(dy, count, first);
+        for (int64_t i = first; i < end; ++i, minor.Next()) {
             int64_t x = from.x + direction * i;
-            int64_t y = from.y + RoundHalfDown(i * dy, count);
+            int64_t y = from.y + minor.Offset();
             if (y < clip.top || y >= clip.bottom) {
                 continue;
             }
@@ -87,12 +124,45 @@ void ScanLine(POINT from, POINT to, const RECT& clip, SpanSink& sink) {
     int64_t first;
     int64_t end;
     StepsInside(from.y, direction, count, clip.top, clip.bottom, &first, &end);
-    for (int64_t i = first; i < end; ++i) {
-        int64_t y = from.y + direction * i;
-        int64_t x = from.x + RoundHalfDown(i * dx, count);
-        if (x >= clip.left && x < clip.right) {
-            sink.FillSpan(static_cast<int>(y), static_cast<int>(x), static_cast<int>(x + 1));
+    if (dx == 0) {
+        // A vertical line is one run of a column.
+        if (first < end && from.x >= clip.left && from.x < clip.right) {
+            int64_t a = from.y + direction * first;
+            int64_t b = from.y + direction * (end - 1);
+            sink.FillColumn(from.x, static_cast<int>(std::min(a, b)),
+                            static_cast<int>(std::max(a, b) + 1));
         }
+        return;
+    }
+    // Consecutive pixels of one column go out as one run.
+    int64_t runX = 0;
+    int64_t runTop = 0;
+    int64_t runBottom = 0;
+    bool inRun = false;
+    MinorAxis minor(dx, count, first);
+    for (int64_t i = first; i < end; ++i, minor.Next()) {
+        int64_t y = from.y + direction * i;
+        int64_t x = from.x + minor.Offset();
+        if (x < clip.left || x >= clip.right) {
+            continue;
+        }
+        if (inRun && x == runX && (y == runBottom || y == runTop - 1)) {
+            runTop = std::min(runTop, y);
+            runBottom = std::max(runBottom, y + 1);
+            continue;
+        }
+        if (inRun) {
+            sink.FillColumn(static_cast<int>(runX), static_cast<int>(runTop),
+                            static_cast<int>(runBottom));
+        }
+        inRun = true;
+        runX = x;
+        runTop = y;
+        runBottom = y + 1;
+    }
+    if (inRun) {
+        sink.FillColumn(static_cast<int>(runX), static_cast<int>(runTop),
+                        static_cast<int>(runBottom));
     }
 }
 

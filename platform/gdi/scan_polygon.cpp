@@ -2,7 +2,8 @@
 // above its lower end; on row y it crosses at the exact x of the edge there, and the
 // pixels from ceil(left crossing) up to, not including, ceil(right crossing) are inside.
 // Where every edge crossing a stretch of rows is vertical, the rows are identical and go
-// out as one band, so tall rectangles cost no more than short ones.
+// out as one band, so tall rectangles cost no more than short ones. Going down a row, each
+// crossing steps by the edge's slope without a division.
 #include "platform/gdi/scan_polygon.h"
 
 #include "platform/gdi/gdi.h"
@@ -27,9 +28,43 @@ int64_t CeilDiv(int64_t a, int64_t b) {
     return (a % b != 0 && (a < 0) == (b < 0)) ? quotient + 1 : quotient;
 }
 
-struct Crossing {
-    int64_t x;
+// Where an edge crosses the rows y, y + 1, ...: topX + ceil((y - top) * dx / dy), kept as
+// quotient and remainder so that going down a row needs no division.
+class EdgeCrossing {
+public:
+    EdgeCrossing(const Edge& edge, int64_t y)
+        : topX(edge.topX), dy(edge.dy), direction(edge.direction) {
+        int64_t numerator = (y - edge.top) * edge.dx;
+        quotient = CeilDiv(numerator, dy);
+        remainder = quotient * dy - numerator;
+        stepQuotient = edge.dx / dy;
+        stepRemainder = edge.dx % dy;
+        if (stepRemainder < 0) {
+            stepRemainder += dy;
+            --stepQuotient;
+        }
+    }
+
+    int64_t X() const { return topX + quotient; }
+    int Direction() const { return direction; }
+
+    void NextRow() {
+        quotient += stepQuotient;
+        remainder -= stepRemainder;
+        if (remainder < 0) {
+            remainder += dy;
+            ++quotient;
+        }
+    }
+
+private:
+    int64_t topX;
+    int64_t dy;
     int direction;
+    int64_t quotient = 0;      // the crossing's offset from topX, rounded up
+    int64_t remainder = 0;     // quotient * dy less the exact offset times dy: 0 to dy - 1
+    int64_t stepQuotient = 0;  // floor(dx / dy)
+    int64_t stepRemainder = 0; // dx - stepQuotient * dy
 };
 
 class Scanner {
@@ -68,7 +103,20 @@ public:
             if (top >= bottom) {
                 continue;
             }
-            if (AllVertical(rowsOfVertices[k])) {
+            // The edges that cross a stretch between vertex rows cross all its rows.
+            active.clear();
+            bool allVertical = true;
+            for (const Edge& edge : edges) {
+                if (edge.top <= rowsOfVertices[k] && rowsOfVertices[k] < edge.bottom) {
+                    active.emplace_back(edge, top);
+                    allVertical = allVertical && edge.dx == 0;
+                }
+            }
+            // Kept in the order of their crossings: which of two equal crossings comes first
+            // makes no difference to the spans.
+            std::sort(active.begin(), active.end(),
+                      [](const EdgeCrossing& a, const EdgeCrossing& b) { return a.X() < b.X(); });
+            if (allVertical) {
                 if (!Row(top, bottom, sink)) {
                     return false;
                 }
@@ -78,43 +126,37 @@ public:
                 if (!Row(y, y + 1, sink)) {
                     return false;
                 }
+                for (EdgeCrossing& crossing : active) {
+                    crossing.NextRow();
+                }
+                // Edges change places only where they cross each other: the order of the
+                // row before is mostly still right.
+                for (size_t i = 1; i < active.size(); ++i) {
+                    for (size_t j = i; j > 0 && active[j - 1].X() > active[j].X(); --j) {
+                        std::swap(active[j - 1], active[j]);
+                    }
+                }
             }
         }
         return true;
     }
 
 private:
-    bool AllVertical(int64_t row) const {
-        for (const Edge& edge : edges) {
-            if (edge.top <= row && row < edge.bottom && edge.dx != 0) {
-                return false;
-            }
-        }
-        return true;
-    }
-
     bool Row(int64_t y, int64_t endY, RowSink& sink) {
-        crossings.clear();
-        for (const Edge& edge : edges) {
-            if (edge.top <= y && y < edge.bottom) {
-                int64_t x = edge.topX + CeilDiv((y - edge.top) * edge.dx, edge.dy);
-                crossings.push_back(Crossing{x, edge.direction});
-            }
-        }
-        std::sort(crossings.begin(), crossings.end(),
-                  [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
         spans.clear();
         int winding = 0;
-        for (size_t i = 0; i + 1 < crossings.size(); ++i) {
+        for (size_t i = 0; i + 1 < active.size(); ++i) {
             bool inside;
             if (fillMode == WINDING_MODE) {
-                winding += crossings[i].direction;
+                winding += active[i].Direction();
                 inside = winding != 0;
             } else {
                 inside = (i % 2) == 0;
             }
-            if (inside && crossings[i].x < crossings[i + 1].x) {
-                AddSpan(crossings[i].x, crossings[i + 1].x);
+            const int64_t left = active[i].X();
+            const int64_t right = active[i + 1].X();
+            if (inside && left < right) {
+                AddSpan(left, right);
             }
         }
         if (spans.empty()) {
@@ -135,7 +177,7 @@ private:
     const int fillMode;
     std::vector<Edge> edges;
     std::vector<int64_t> rowsOfVertices;
-    std::vector<Crossing> crossings;
+    std::vector<EdgeCrossing> active;
     std::vector<RegionSpan> spans;
 };
 

@@ -10,6 +10,13 @@ public:
     virtual ~SpanSink() = default;
     // Row y, columns left to right - 1. Nothing is painted when right <= left.
     virtual void FillSpan(int y, int left, int right) = 0;
+    // Column x, rows top to bottom - 1: a run of one pixel in each of those rows, as a steep
+    // line gives. Nothing is painted when bottom <= top.
+    virtual void FillColumn(int x, int top, int bottom) {
+        for (int y = top; y < bottom; ++y) {
+            FillSpan(y, x, x + 1);
+        }
+    }
 };
 
 } // namespace win::gdi

@@ -4,6 +4,7 @@
 #include "platform/gdi/scan_ellipse.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <vector>
@@ -228,10 +229,18 @@ int64_t CrossingCeiling(Corner a, Corner b, int64_t y) {
     return quotient;
 }
 
-// The parallelogram of one segment.
-void AddSegment(POINT from, POINT to, int width, RowCoverage& coverage) {
-    int64_t dx = int64_t{to.x} - from.x;
-    int64_t dy = int64_t{to.y} - from.y;
+// One run of a segment's parallelogram: row y, columns left to right - 1.
+struct SegmentRun {
+    int64_t y;
+    int64_t left;
+    int64_t right;
+};
+
+// The runs of the parallelogram of the segment from (0, 0) to (dx, dy) in the rows
+// [firstRow, endRow), each passed to emit. Every rounding in it is exact, so the
+// parallelogram of a segment from a point p is this one moved by p.
+template <class Emit>
+void ScanSegment(int64_t dx, int64_t dy, int width, int64_t firstRow, int64_t endRow, Emit&& emit) {
     if (dx == 0 && dy == 0) {
         return;
     }
@@ -242,18 +251,15 @@ void AddSegment(POINT from, POINT to, int width, RowCoverage& coverage) {
              RoundComponent(dx, width, lengthSquared, nIsAway)};
     Corner m{RoundComponent(dy, width, lengthSquared, !nIsAway),
              RoundComponent(-dx, width, lengthSquared, !nIsAway)};
-    Corner corners[4] = {{from.x + n.x, from.y + n.y},
-                         {to.x + n.x, to.y + n.y},
-                         {to.x + m.x, to.y + m.y},
-                         {from.x + m.x, from.y + m.y}};
+    Corner corners[4] = {{n.x, n.y}, {dx + n.x, dy + n.y}, {dx + m.x, dy + m.y}, {m.x, m.y}};
     int64_t top = corners[0].y;
     int64_t bottom = corners[0].y;
     for (const Corner& corner : corners) {
         top = std::min(top, corner.y);
         bottom = std::max(bottom, corner.y);
     }
-    top = std::max(top, coverage.First());
-    bottom = std::min(bottom, coverage.Last());
+    top = std::max(top, firstRow);
+    bottom = std::min(bottom, endRow);
     for (int64_t y = top; y < bottom; ++y) {
         int64_t crossings[4];
         int count = 0;
@@ -273,7 +279,7 @@ void AddSegment(POINT from, POINT to, int width, RowCoverage& coverage) {
             crossings[at] = crossing;
         }
         for (int i = 0; i + 1 < count; i += 2) {
-            coverage.Add(y, crossings[i], crossings[i + 1]);
+            emit(SegmentRun{y, crossings[i], crossings[i + 1]});
         }
     }
 }
@@ -288,6 +294,93 @@ void AddDisc(POINT centre, int width, const CurvedShape& disc, RowCoverage& cove
         coverage.Add(y, left + run.left, left + run.right);
     }
 }
+
+void AddSegment(POINT from, POINT to, int width, RowCoverage& coverage) {
+    ScanSegment(int64_t{to.x} - from.x, int64_t{to.y} - from.y, width, coverage.First() - from.y,
+                coverage.Last() - from.y, [&](const SegmentRun& run) {
+                    coverage.Add(from.y + run.y, from.x + run.left, from.x + run.right);
+                });
+}
+
+// What a stroke covers, added point by point: the disc at a point and the parallelogram
+// of the segment from it to the next point. A path through neighbouring pixels, as the
+// outline of a curved figure is, steps in eight directions only; for a pen no wider than
+// a cast member, the disc and the parallelogram of each direction are worked out once, as
+// merged runs relative to the point, and moved to every point that steps that way.
+class StrokeCoverage {
+public:
+    StrokeCoverage(int width, RowCoverage& coverage) : width(width), coverage(coverage) {
+        if (width == 1) {
+            disc.rows.assign(1, RowRun{0, 1});
+        } else {
+            disc = EllipseShape(RECT{0, 0, width, width});
+        }
+    }
+
+    // The disc at point.
+    void AddPoint(POINT point) { AddDisc(point, width, disc, coverage); }
+
+    // The disc at from and the parallelogram from it to to.
+    void AddStep(POINT from, POINT to) {
+        int64_t dx = int64_t{to.x} - from.x;
+        int64_t dy = int64_t{to.y} - from.y;
+        if (std::abs(dx) > 1 || std::abs(dy) > 1 || width > MaxStampWidth) {
+            AddDisc(from, width, disc, coverage);
+            AddSegment(from, to, width, coverage);
+            return;
+        }
+        for (const SegmentRun& run : Stamp(dx, dy)) {
+            coverage.Add(from.y + run.y, from.x + run.left, from.x + run.right);
+        }
+    }
+
+private:
+    static constexpr int MaxStampWidth = 256;
+
+    const std::vector<SegmentRun>& Stamp(int64_t dx, int64_t dy) {
+        Step& step = steps[static_cast<size_t>((dy + 1) * 3 + dx + 1)];
+        if (step.known) {
+            return step.runs;
+        }
+        std::vector<SegmentRun> runs;
+        for (size_t i = 0; i < disc.rows.size(); ++i) {
+            const RowRun& run = disc.rows[i];
+            if (run.left < run.right) {
+                int64_t y = static_cast<int64_t>(i) - width / 2;
+                runs.push_back(
+                    SegmentRun{y, int64_t{run.left} - width / 2, int64_t{run.right} - width / 2});
+            }
+        }
+        ScanSegment(dx, dy, width, INT64_MIN, INT64_MAX,
+                    [&](const SegmentRun& run) { runs.push_back(run); });
+        std::sort(runs.begin(), runs.end(), [](const SegmentRun& a, const SegmentRun& b) {
+            return a.y != b.y ? a.y < b.y : a.left < b.left;
+        });
+        // Runs of one row that overlap or touch become one.
+        for (const SegmentRun& run : runs) {
+            if (run.left >= run.right) {
+                continue;
+            }
+            if (!step.runs.empty() && step.runs.back().y == run.y &&
+                step.runs.back().right >= run.left) {
+                step.runs.back().right = std::max(step.runs.back().right, run.right);
+            } else {
+                step.runs.push_back(run);
+            }
+        }
+        step.known = true;
+        return step.runs;
+    }
+
+    struct Step {
+        bool known = false;
+        std::vector<SegmentRun> runs;
+    };
+    int width;
+    RowCoverage& coverage;
+    CurvedShape disc;
+    std::array<Step, 9> steps;
+};
 
 } // namespace
 
@@ -312,20 +405,16 @@ void StrokeWidePath(const POINT* points, int count, bool closed, int width, cons
     if (coverage.First() >= coverage.Last()) {
         return;
     }
-    CurvedShape disc;
-    if (width == 1) {
-        disc.rows.assign(1, RowRun{0, 1});
-    } else {
-        disc = EllipseShape(RECT{0, 0, width, width});
-    }
-    for (int i = 0; i + 1 < count; ++i) {
-        AddSegment(points[i], points[i + 1], width, coverage);
-    }
-    if (closed && count > 2) {
-        AddSegment(points[count - 1], points[0], width, coverage);
-    }
+    StrokeCoverage stroke(width, coverage);
     for (int i = 0; i < count; ++i) {
-        AddDisc(points[i], width, disc, coverage);
+        // The closing segment goes back from the last point to the first.
+        if (i + 1 < count) {
+            stroke.AddStep(points[i], points[i + 1]);
+        } else if (closed && count > 2) {
+            stroke.AddStep(points[i], points[0]);
+        } else {
+            stroke.AddPoint(points[i]);
+        }
     }
     coverage.Send(sink);
 }

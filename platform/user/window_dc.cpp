@@ -2,7 +2,7 @@
 // surface with the window's client origin as device (0, 0), clipped to the part of its
 // client area inside all its ancestors; BeginPaint's is clipped further to the update
 // rectangle, as Windows clips painting to the update region. Releasing one shows what it
-// may have drawn through the display backend.
+// may have drawn through the display backend; one that has not drawn shows nothing new.
 #include "platform/gdi/dc.h"
 #include "platform/gdi/display.h"
 #include "platform/gdi/gdi.h"
@@ -68,8 +68,11 @@ bool Release(HDC dc, bool present) {
     }
     const WindowDC released = *it;
     System().windowDCs.erase(it);
+    // Only a device context that has drawn may have changed what the window shows.
+    const gdi::DeviceContext* context = gdi::FindDeviceContext(dc);
+    const bool drawn = context && context->resolved;
     DeleteDC(dc);
-    if (present) {
+    if (present && drawn) {
         Present(released);
     }
     return true;

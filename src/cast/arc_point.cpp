@@ -1,13 +1,23 @@
 #include "src/cast/arc_point.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
 namespace {
 
+// The tangent of a whole degree from -89 to 89, the only ones an arc point takes. Each is
+// worked out by the maths library the first time it is asked for and kept.
 double TangentOfDegrees(int degrees) {
-    return std::tan(degrees * std::numbers::pi / 180.0);
+    static std::array<double, 179> tangents{};
+    static std::array<bool, 179> known{};
+    const auto index = static_cast<size_t>(degrees + 89);
+    if (!known[index]) {
+        tangents[index] = std::tan(degrees * std::numbers::pi / 180.0);
+        known[index] = true;
+    }
+    return tangents[index];
 }
 
 // Truncates toward zero and keeps the low 16 bits, as the 16-bit integer the point holds;

@@ -12,17 +12,21 @@ PolygonCast::PolygonCast(CastKind kind, const CastFields& fields, int16_t count,
     if (count <= 0 || !source) {
         return;
     }
-    points.reset(new (std::nothrow) win::POINT[count]);
-    if (!points) {
-        return;
+    win::POINT* copy = fewPoints.data();
+    if (count > FewPoints) {
+        manyPoints.reset(new (std::nothrow) win::POINT[count]);
+        if (!manyPoints) {
+            return;
+        }
+        copy = manyPoints.get();
     }
-    std::copy(source, source + count, points.get());
+    std::copy(source, source + count, copy);
     pointCount = count;
 }
 
 void PolygonCast::Draw(OffscreenMap& map) const {
     win::HDC dc = map.GetSafeHdc();
-    if (!dc || !points) {
+    if (!dc || !Points()) {
         return;
     }
     if (penPattern != PatternSolidBack && penPattern != PatternSolidFore) {
@@ -32,9 +36,9 @@ void PolygonCast::Draw(OffscreenMap& map) const {
     SelectPen(map);
     SelectBrush(map, BrushSource::Fill);
     if (fillPattern == PatternNone) {
-        win::Polyline(dc, points.get(), pointCount);
+        win::Polyline(dc, Points(), pointCount);
     } else {
-        win::Polygon(dc, points.get(), pointCount);
+        win::Polygon(dc, Points(), pointCount);
     }
 }
 
@@ -44,7 +48,7 @@ void PolygonCast::DrawRegion(OffscreenMap& map) const {
     win::HBRUSH penBrush;
     MakePatternBrush(map, fillPattern, fillFore, fillBack, fillBrush);
     MakePatternBrush(map, penPattern, penFore, penBack, penBrush);
-    win::HRGN region = win::CreatePolygonRgn(points.get(), pointCount, win::ALTERNATE);
+    win::HRGN region = win::CreatePolygonRgn(Points(), pointCount, win::ALTERNATE);
     if (fillPattern != PatternNone) {
         win::FillRgn(dc, region, fillBrush);
     }

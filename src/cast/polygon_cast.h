@@ -7,6 +7,7 @@
 
 #include "src/cast/cast_object.h"
 
+#include <array>
 #include <memory>
 
 class PolygonCast : public CastObject {
@@ -18,11 +19,18 @@ public:
     void Draw(OffscreenMap& map) const override;
 
     int16_t PointCount() const { return pointCount; }
-    const win::POINT* Points() const { return points.get(); }
+    // Null when the polygon keeps no points.
+    const win::POINT* Points() const {
+        return pointCount == 0 ? nullptr : manyPoints ? manyPoints.get() : fewPoints.data();
+    }
 
 private:
+    // Most polygons have only a few points; those are kept in the object itself.
+    static constexpr int16_t FewPoints = 4;
+
     void DrawRegion(OffscreenMap& map) const;
 
     int16_t pointCount = 0;
-    std::unique_ptr<win::POINT[]> points;
+    std::array<win::POINT, FewPoints> fewPoints;
+    std::unique_ptr<win::POINT[]> manyPoints;
 };

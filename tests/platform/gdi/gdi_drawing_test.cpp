@@ -116,6 +116,27 @@ TEST(GdiMonochrome, FiguresAndSpansReachEveryBitOfARow) {
     }
 }
 
+TEST(GdiColourSpans, RunsOfEveryLengthPaintExactlyTheirPixels) {
+    // Short runs are written pixel by pixel and long ones in blocks: each length and start
+    // column paints its own pixels and none beside them.
+    constexpr int Width = 48;
+    Canvas canvas(Width, 1);
+    HBRUSH solid = CreateSolidBrush(RGB(200, 10, 10));
+    for (int start : {0, 1, 5, 8, 13}) {
+        for (int length = 0; start + length <= Width; ++length) {
+            canvas.Clear(White);
+            RECT run{start, 0, start + length, 1};
+            FillRect(canvas.dc, &run, solid);
+            for (int x = 0; x < Width; ++x) {
+                bool painted = x >= start && x < start + length;
+                ASSERT_EQ(canvas.At(x, 0), painted ? RGB(200, 10, 10) : White)
+                    << "start " << start << ", length " << length << ", x " << x;
+            }
+        }
+    }
+    DeleteObject(solid);
+}
+
 TEST(GdiTransfers, MonochromeToColourUsesTheDestinationsTextAndBackgroundColours) {
     uint8_t bits[2] = {0xA0, 0}; // 1 0 1 0 0 0 0 0: 1 bits white
     HBITMAP source = CreateBitmap(4, 1, 1, 1, bits);

@@ -10,6 +10,7 @@
 #include "tests/src/cast/colour_indices.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -255,6 +256,23 @@ TEST(CastObject, PolygonCopiesThePointsItIsGiven) {
     EXPECT_NE(polygon.Points(), points);
     EXPECT_EQ(polygon.Points()[0], (win::POINT{1, 1}));
     EXPECT_EQ(polygon.Points()[2], (win::POINT{10, 20}));
+}
+
+TEST(CastObject, PolygonsOfFewAndOfManyPointsKeepEveryPoint) {
+    std::vector<win::POINT> source;
+    for (int i = 0; i < 40; ++i) {
+        source.push_back(win::POINT{i, 3 * i + 1});
+    }
+    for (int16_t count : {1, 3, 4, 5, 8, 9, 40}) {
+        std::vector<win::POINT> points(source.begin(), source.begin() + count);
+        PolygonCast polygon(CastKind::Polygon, Fields({}, 12, 1, Black, Red, 12, Red, Red), count,
+                            points.data());
+        points.assign(points.size(), win::POINT{-7, -7});
+        ASSERT_EQ(polygon.PointCount(), count);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(polygon.Points()[i], source[static_cast<size_t>(i)]) << count << ": " << i;
+        }
+    }
 }
 
 } // namespace

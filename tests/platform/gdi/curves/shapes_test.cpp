@@ -221,6 +221,61 @@ TEST(SelectArc, OppositeArcsShareOnlyTheirEnds) {
     EXPECT_EQ(first.size() + second.size(), outline.size());
 }
 
+TEST(SelectArc, APenOfOnePixelLeavesOutOnlyTheLastPixel) {
+    const RECT boxes[] = {
+        {0, 0, 31, 21}, {0, 0, 30, 22}, {5, 3, 26, 24}, {-4, 2, 7, 41}, {0, 0, 2, 9}};
+    const std::pair<POINT, POINT> ends[] = {
+        {{100, 10}, {10, -100}}, {{100, -37}, {-61, 80}}, {{-61, 80}, {100, -37}},
+        {{15, 10}, {40, 10}},    {{40, 3}, {40, 3}},      {{25, 5}, {35, 0}},
+        {{0, 0}, {0, 1}},        {{15, 40}, {15, -40}},   {{-3, 11}, {16, 11}}};
+    for (const RECT& box : boxes) {
+        std::vector<POINT> outline = gdi::OutlinePixels(gdi::EllipseShape(box));
+        for (const auto& [start, end] : ends) {
+            bool whole = false;
+            std::vector<POINT> arc = gdi::SelectArc(outline, box, start, end, &whole);
+            if (!whole && !arc.empty()) {
+                arc.pop_back();
+            }
+            std::vector<POINT> painted = gdi::ArcWithoutLastPixel(outline, box, start, end);
+            auto key = [](const POINT& p) { return std::pair<int, int>{p.x, p.y}; };
+            PixelSet expected;
+            PixelSet got;
+            for (const POINT& pixel : arc) {
+                expected.insert(key(pixel));
+            }
+            for (const POINT& pixel : painted) {
+                EXPECT_TRUE(got.insert(key(pixel)).second)
+                    << "twice: " << pixel.x << ", " << pixel.y;
+            }
+            EXPECT_EQ(got, expected)
+                << box.left << " " << box.top << " " << box.right << " " << box.bottom << ": "
+                << start.x << ", " << start.y << " to " << end.x << ", " << end.y;
+        }
+    }
+}
+
+TEST(OutlineAroundCentre, IsTheOutlineSortedAroundTheCentre) {
+    // Round, flat, tall and tiny figures, whose walk around the figure is or is not
+    // already in order.
+    for (int width = 1; width <= 40; width += 3) {
+        for (int height = 1; height <= 60; height += 7) {
+            RECT box{-3, 5, -3 + width, 5 + height};
+            for (const gdi::CurvedShape& shape :
+                 {gdi::EllipseShape(box), gdi::RoundRectShape(box, 9, 5),
+                  gdi::RoundRectShape(box, 30, 30)}) {
+                std::vector<POINT> expected = gdi::OutlinePixels(shape);
+                gdi::SortAroundCentre(expected, gdi::CentreOf(box));
+                std::vector<POINT> walked = gdi::OutlineAroundCentre(shape);
+                ASSERT_EQ(walked.size(), expected.size()) << width << " x " << height;
+                for (size_t i = 0; i < walked.size(); ++i) {
+                    ASSERT_TRUE(walked[i].x == expected[i].x && walked[i].y == expected[i].y)
+                        << width << " x " << height << ", pixel " << i;
+                }
+            }
+        }
+    }
+}
+
 // A stroke sends each pixel once, inside its clip.
 PixelSet Stroke(std::vector<POINT> path, bool closed, int width,
                 RECT clip = {-500, -500, 500, 500}) {
@@ -264,22 +319,47 @@ TEST(StrokeWidePath, StraightSegments) {
 }
 
 TEST(StrokeWidePath, DirectionAndPlaceDoNotMatter) {
-    std::vector<POINT> path{{3, 4}, {40, 17}, {22, 51}, {-9, 30}};
-    std::vector<POINT> reversed(path.rbegin(), path.rend());
-    std::vector<POINT> moved;
-    for (POINT point : path) {
-        moved.push_back(POINT{point.x + 17, point.y - 23});
-    }
-    for (int width : {2, 3, 6, 11}) {
-        for (bool closed : {false, true}) {
-            PixelSet stroke = Stroke(path, closed, width);
-            EXPECT_EQ(stroke, Stroke(reversed, closed, width));
-            PixelSet shifted;
-            for (auto [x, y] : stroke) {
-                shifted.insert({x + 17, y - 23});
-            }
-            EXPECT_EQ(shifted, Stroke(moved, closed, width));
+    // Long segments, and a path of neighbouring pixels in all eight directions as the
+    // outline of a curved figure has.
+    const std::vector<POINT> paths[] = {
+        {{3, 4}, {40, 17}, {22, 51}, {-9, 30}},
+        {{0, 0}, {1, 0}, {2, 1}, {2, 2}, {2, 3}, {1, 4}, {0, 4}, {-1, 3}, {-1, 2}, {0, 1}, {0, 2}},
+    };
+    for (const std::vector<POINT>& path : paths) {
+        std::vector<POINT> reversed(path.rbegin(), path.rend());
+        std::vector<POINT> moved;
+        for (POINT point : path) {
+            moved.push_back(POINT{point.x + 17, point.y - 23});
         }
+        for (int width : {2, 3, 6, 11}) {
+            for (bool closed : {false, true}) {
+                PixelSet stroke = Stroke(path, closed, width);
+                EXPECT_EQ(stroke, Stroke(reversed, closed, width));
+                PixelSet shifted;
+                for (auto [x, y] : stroke) {
+                    shifted.insert({x + 17, y - 23});
+                }
+                EXPECT_EQ(shifted, Stroke(moved, closed, width));
+            }
+        }
+    }
+}
+
+TEST(StrokeWidePath, AStepOfAPixelPathIsItsSegmentAndDiscs) {
+    // Each step of a path of neighbouring pixels covers what that segment alone covers,
+    // whichever steps came before it.
+    const POINT steps[] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    for (int width : {2, 3, 4, 7}) {
+        std::vector<POINT> path{{10, 10}};
+        PixelSet segments;
+        for (const POINT& step : steps) {
+            POINT from = path.back();
+            POINT to{from.x + step.x, from.y + step.y};
+            path.push_back(to);
+            PixelSet one = Stroke({from, to}, false, width);
+            segments.insert(one.begin(), one.end());
+        }
+        EXPECT_EQ(Stroke(path, false, width), segments) << width;
     }
 }
 
