@@ -4,7 +4,10 @@
 // - a pattern fill within 3x of that memset;
 // - a 1:1 StretchBlt of the whole bitmap within 2x of memcpy of the same bytes;
 // - cast figures (ellipse, rounded rectangle, 8-point polygon, about 100 x 100, a 3-pixel
-//   inside-frame pen and a pattern fill) reported in figures per second.
+//   inside-frame pen and a pattern fill) reported in figures per second, drawn again in the
+//   same shape as a cast member draws them in every frame, and scanned afresh each time
+//   ("afresh" 1: nothing kept from the figure before).
+#include "platform/gdi/curve_cache.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/display.h"
 #include "platform/gdi/gdi.h"
@@ -133,7 +136,11 @@ void CastFigure(benchmark::State& state) {
     const POINT octagon[8] = {{130, 100}, {170, 100}, {200, 130}, {200, 170},
                               {170, 200}, {130, 200}, {100, 170}, {100, 130}};
     auto figure = static_cast<Figure>(state.range(0));
+    const bool afresh = state.range(1) != 0;
     for (auto _ : state) {
+        if (afresh) {
+            gdi::TheCurveCache().Clear();
+        }
         switch (figure) {
         case Figure::Ellipse:
             Ellipse(canvas.dc, 100, 100, 200, 200);
@@ -154,10 +161,10 @@ void CastFigure(benchmark::State& state) {
     DeleteObject(brush);
 }
 BENCHMARK(CastFigure)
-    ->Arg(static_cast<int>(Figure::Ellipse))
-    ->Arg(static_cast<int>(Figure::RoundRect))
-    ->Arg(static_cast<int>(Figure::Polygon))
-    ->ArgName("ellipse0_roundrect1_polygon2");
+    ->ArgsProduct({{static_cast<int>(Figure::Ellipse), static_cast<int>(Figure::RoundRect),
+                    static_cast<int>(Figure::Polygon)},
+                   {0, 1}})
+    ->ArgNames({"ellipse0_roundrect1_polygon2", "afresh"});
 
 } // namespace
 

@@ -143,10 +143,13 @@ public:
             return value;
         }
         if (sourceMono) {
-            return value ? background : foreground;
+            return FromMono(value);
         }
         return value == sourceBackground ? 1 : 0;
     }
+
+    // The colour pixel a monochrome source pixel becomes.
+    uint32_t FromMono(uint32_t value) const { return value ? background : foreground; }
 
 private:
     const RasterTarget& source;
@@ -195,18 +198,39 @@ void CopyOneToOne(const RasterTarget& target, const RasterTarget& source,
     if (left >= right || top >= bottom) {
         return;
     }
-    const bool sameFormat = target.IsMono() == source.IsMono();
     for (int64_t y = top; y < bottom; ++y) {
         const auto row = static_cast<int>(y);
         const auto sourceRow = static_cast<int>(y + offsetY);
-        if (sameFormat && !target.IsMono()) {
-            std::memcpy(target.ColourPixel(static_cast<int>(left), row),
-                        source.ColourPixel(static_cast<int>(left + offsetX), sourceRow),
-                        static_cast<size_t>(right - left) * sizeof(uint32_t));
+        if (target.IsMono()) {
+            for (int64_t x = left; x < right; ++x) {
+                target.SetPixelAt(static_cast<int>(x), row, reader.Read(x + offsetX, sourceRow));
+            }
             continue;
         }
-        for (int64_t x = left; x < right; ++x) {
-            target.SetPixelAt(static_cast<int>(x), row, reader.Read(x + offsetX, sourceRow));
+        uint32_t* out = target.ColourPixel(static_cast<int>(left), row);
+        if (!source.IsMono()) {
+            // Rows that follow each other in memory in both bitmaps, whole rows of both,
+            // go out as one copy.
+            const uint32_t* from = source.ColourPixel(static_cast<int>(left + offsetX), sourceRow);
+            const auto length = static_cast<size_t>(right - left);
+            size_t count = length;
+            while (y + 1 < bottom &&
+                   target.ColourPixel(static_cast<int>(left), static_cast<int>(y + 1)) ==
+                       out + count &&
+                   source.ColourPixel(static_cast<int>(left + offsetX),
+                                      static_cast<int>(y + 1 + offsetY)) == from + count) {
+                count += length;
+                ++y;
+            }
+            std::memcpy(out, from, count * sizeof(uint32_t));
+            continue;
+        }
+        // Monochrome to colour, as a pattern cell or a glyph is made: the bits of the row
+        // one by one, each in the text or the background colour.
+        const uint8_t* bits = source.MonoRow(sourceRow);
+        for (int64_t x = left; x < right; ++x, ++out) {
+            const int column = source.BitmapColumn(static_cast<int>(x + offsetX));
+            *out = reader.FromMono((bits[column >> 3] >> (7 - (column & 7))) & 1);
         }
     }
 }

@@ -14,8 +14,13 @@ namespace {
 template <class Handle> Handle Swap(Handle& slot, Handle next) {
     Handle previous = slot;
     if (next != previous) {
-        AddSelection(next.value);
-        RemoveSelection(previous.value);
+        // An empty slot (handle 0) has no selections to count.
+        if (next) {
+            AddSelection(next.value);
+        }
+        if (previous) {
+            RemoveSelection(previous.value);
+        }
         slot = next;
     }
     return previous;

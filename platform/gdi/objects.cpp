@@ -156,16 +156,17 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
     }
     for (int y = 0; y < 8; ++y) {
         int sourceY = y % source->height;
+        if (!source->IsMono()) {
+            const uint32_t* row = source->ColourRow(sourceY);
+            for (int x = 0; x < 8; ++x) {
+                brush->pattern[static_cast<size_t>(y * 8 + x)] = row[sourceColumns[x]];
+            }
+            continue;
+        }
         uint8_t monoRow = 0;
         for (int x = 0; x < 8; ++x) {
-            int sourceX = sourceColumns[x];
-            if (source->IsMono()) {
-                monoRow =
-                    static_cast<uint8_t>(monoRow | (source->MonoAt(sourceX, sourceY) << (7 - x)));
-            } else {
-                brush->pattern[static_cast<size_t>(y * 8 + x)] =
-                    source->ColourRow(sourceY)[sourceX];
-            }
+            monoRow = static_cast<uint8_t>(monoRow |
+                                           (source->MonoAt(sourceColumns[x], sourceY) << (7 - x)));
         }
         brush->monoRows[static_cast<size_t>(y)] = monoRow;
     }

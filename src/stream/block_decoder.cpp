@@ -20,7 +20,6 @@ namespace {
 
 // The smallest cast object record: the type byte and the common block.
 constexpr int32_t SmallestObjectRecord = 13;
-constexpr int32_t SmallPointList = 64;
 
 // Counts are compared as signed 16-bit values, so a stored count from 32768 up is
 // negative and counts nothing.
@@ -230,11 +229,10 @@ BlockDecoder::RecordEnd BlockDecoder::DecodeCastObject(BodyReader& body, bool bu
         if (!build) {
             return RecordEnd::Done;
         }
-        // The constructor copies the points: a small list is built on the stack, a larger
-        // one in memory of its own.
-        win::POINT small[SmallPointList];
+        // The constructor copies the points: a small list is built in the decoder's own
+        // list, a larger one in memory of its own.
         std::unique_ptr<win::POINT[]> large;
-        win::POINT* points = small;
+        win::POINT* points = smallPoints.data();
         if (pointCount > SmallPointList) {
             large.reset(TryNewArray<win::POINT>(static_cast<size_t>(pointCount)));
             if (!large) {

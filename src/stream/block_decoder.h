@@ -12,6 +12,7 @@
 
 #include "platform/windows.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -69,4 +70,7 @@ private:
     RecordEnd DecodeCastObject(BodyReader& body, bool build, CastObject*& object);
 
     DecodeTarget target;
+    // The points of a polygon of at most SmallPointList points, while it is built.
+    static constexpr int32_t SmallPointList = 64;
+    std::array<win::POINT, SmallPointList> smallPoints;
 };
