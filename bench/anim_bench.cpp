@@ -5,8 +5,8 @@
 //   members (six shapes each) and frames, delivered in 1 KB chunks. ParseOnly reads the
 //   same records without building members, to tell reading from building apart.
 // - ComposeFrame: one 640 x 480 frame of 50 placements of six-object members is composed
-//   and copied well within the movie timer's 20 ms tick; the "tick_share" counter gives
-//   the time as a share of the tick.
+//   and copied well within the movie timer's 20 ms tick: the "tick_share" counter, the
+//   time as a share of the tick, stays under 0.10.
 // - PlayLongStream: a non-looping stream of 10,000 frames keeps only the frames not yet
 //   played; "live_frames_at_end" is 1 (the current frame) and "live_frames_midway" is
 //   half the stream.
