@@ -27,7 +27,7 @@ using qvn::host::RunEnd;
 using qvn::host::TraceEvent;
 using qvn::test::BlockEnds;
 using qvn::test::MakeMovie;
-using qvn::test::MovieSpec;
+using qvn::test::MovieRecipe;
 
 // When the frames of a movie show, from first principles: the movie timer ticks every
 // 20 ms from its start; the first frame shows at the first tick at which its data are

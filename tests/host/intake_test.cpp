@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         HostTest::SetUp();
         Start();
-        movie = MakeMovie(spec);
+        movie = MakeMovie(recipe);
         ASSERT_FALSE(movie.empty());
     }
 
@@ -41,7 +41,7 @@ protected:
                               static_cast<int32_t>(from));
     }
 
-    MovieSpec spec;
+    MovieRecipe recipe;
     std::vector<uint8_t> movie;
 };
 
@@ -59,7 +59,7 @@ TEST_F(Intake, OneChunkMakesTheAnimationAndOnlyTheCompletedEndStartsTheTimer) {
     EXPECT_EQ(record->chunkData, nullptr);
     EXPECT_EQ(record->chunkLength, 0);
     EXPECT_EQ(browser->RunUntilIdle(10000), RunEnd::Idle);
-    EXPECT_EQ(FrameNumbers(), Range(1, spec.frames));
+    EXPECT_EQ(FrameNumbers(), Range(1, recipe.frames));
 }
 
 TEST_F(Intake, TheSecondChunkStartsTheTimerAndTheEndFindsItRunning) {
@@ -67,7 +67,7 @@ TEST_F(Intake, TheSecondChunkStartsTheTimerAndTheEndFindsItRunning) {
     EXPECT_EQ(browser->RunUntilIdle(10000), RunEnd::Idle);
     EXPECT_EQ(Sequence(), (std::vector<std::string>{"stream open", "write", "timer on", "write",
                                                     "stream end", "timer off"}));
-    EXPECT_EQ(FrameNumbers(), Range(1, spec.frames));
+    EXPECT_EQ(FrameNumbers(), Range(1, recipe.frames));
 }
 
 TEST_F(Intake, AWriteBeforeTheWindowTakesNothingAndMakesNothing) {
@@ -90,7 +90,7 @@ TEST_F(Intake, AWriteBeforeTheWindowTakesNothingAndMakesNothing) {
     EXPECT_TRUE(TimerChanges().empty());
     EXPECT_EQ(instance.DestroyStream(NPRES_DONE), NPERR_NO_ERROR);
     EXPECT_EQ(browser->RunUntilIdle(10000), RunEnd::Idle);
-    EXPECT_EQ(FrameNumbers(), Range(1, spec.frames));
+    EXPECT_EQ(FrameNumbers(), Range(1, recipe.frames));
 }
 
 TEST_F(Intake, TheBrowserOffersRefusedDataAgainUntilTheWindowComes) {
@@ -106,7 +106,7 @@ TEST_F(Intake, TheBrowserOffersRefusedDataAgainUntilTheWindowComes) {
     const win::DWORD lent = browser->Elapsed();
     ASSERT_EQ(instance.LendWindow(), NPERR_NO_ERROR);
     EXPECT_EQ(browser->RunUntilIdle(10000), RunEnd::Idle);
-    EXPECT_EQ(FrameNumbers(), Range(1, spec.frames));
+    EXPECT_EQ(FrameNumbers(), Range(1, recipe.frames));
     size_t taken = 0;
     for (const qvn::host::WriteRecord& write : instance.Writes()) {
         if (write.taken > 0) {
@@ -142,7 +142,7 @@ TEST_P(EmptyChunk, IsReportedTakenButFeedsNothingAndStartsNoTimer) {
               static_cast<int32_t>(movie.size() - firstBlockEnd - 3));
     ASSERT_EQ(TimerChanges().size(), 1u);
     EXPECT_EQ(browser->RunUntilIdle(10000), RunEnd::Idle);
-    EXPECT_EQ(FrameNumbers(), Range(1, spec.frames));
+    EXPECT_EQ(FrameNumbers(), Range(1, recipe.frames));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, EmptyChunk, ::testing::Values(0, -1, -32768));

@@ -34,10 +34,10 @@ protected:
 };
 
 TEST_F(Interaction, AClickPausesAndTheNextOneResumesWhereItStopped) {
-    MovieSpec spec;
-    spec.frames = 12;
+    MovieRecipe recipe;
+    recipe.frames = 12;
     Start();
-    browser->Play(MakeMovie(spec));
+    browser->Play(MakeMovie(recipe));
     // Frames show at 20, 120, ..., 520; the clicks fall between ticks.
     Script("530 click\n1030 click\n");
     EXPECT_EQ(browser->RunUntilIdle(20000), RunEnd::Idle);
@@ -56,10 +56,10 @@ TEST_F(Interaction, AClickPausesAndTheNextOneResumesWhereItStopped) {
 }
 
 TEST_F(Interaction, EscapeStopsTheTimerAndTheNextTwoClicksPauseThenResume) {
-    MovieSpec spec;
-    spec.frames = 10;
+    MovieRecipe recipe;
+    recipe.frames = 10;
     Start();
-    browser->Play(MakeMovie(spec));
+    browser->Play(MakeMovie(recipe));
     Script("330 key Escape\n630 click\n930 click\n");
     EXPECT_EQ(browser->RunUntilIdle(20000), RunEnd::Idle);
 
@@ -80,10 +80,10 @@ TEST_F(Interaction, EscapeStopsTheTimerAndTheNextTwoClicksPauseThenResume) {
 }
 
 TEST_F(Interaction, EscapeTypedWhileNoMovieRunsIsHandedOnAtOnce) {
-    MovieSpec spec;
-    spec.frames = 3;
+    MovieRecipe recipe;
+    recipe.frames = 3;
     Start();
-    browser->Play(MakeMovie(spec));
+    browser->Play(MakeMovie(recipe));
     Script("1000 key Escape\n1100 click\n");
     EXPECT_EQ(browser->RunUntilIdle(20000), RunEnd::Idle);
     // The movie ended at 220: the key changes nothing, and the click pauses an animation
@@ -93,15 +93,15 @@ TEST_F(Interaction, EscapeTypedWhileNoMovieRunsIsHandedOnAtOnce) {
 }
 
 TEST_F(Interaction, AClickReleasesAHoldAndTheCursorAlternatesOnlyOverTheWindow) {
-    MovieSpec spec;
-    spec.frames = 9;
-    spec.hold = true;
+    MovieRecipe recipe;
+    recipe.frames = 9;
+    recipe.hold = true;
     Start();
     qvn::host::PageOptions pageOptions;
     pageOptions.position = win::POINT{200, 100};
     qvn::host::Page& page = browser->OpenPage(pageOptions);
     Instance& instance = browser->Embed(page);
-    instance.Stream(MakeMovie(spec));
+    instance.Stream(MakeMovie(recipe));
     // The mouse starts at (0, 0) of the screen, away from the window.
     Script("750 move 10 10\n1300 click 10 10\n");
     EXPECT_EQ(browser->RunUntilIdle(20000), RunEnd::Idle);
@@ -138,9 +138,9 @@ TEST_F(Interaction, AClickReleasesAHoldAndTheCursorAlternatesOnlyOverTheWindow) 
 }
 
 TEST_F(Interaction, NothingIsDrawnBeforeTheFirstFrame) {
-    MovieSpec spec;
-    spec.frames = 3;
-    const std::vector<uint8_t> movie = MakeMovie(spec);
+    MovieRecipe recipe;
+    recipe.frames = 3;
+    const std::vector<uint8_t> movie = MakeMovie(recipe);
     Start();
     InstanceOptions options;
     options.size = win::SIZE{40, 30};
@@ -176,9 +176,9 @@ TEST_F(Interaction, NothingIsDrawnBeforeTheFirstFrame) {
 }
 
 TEST_F(Interaction, TheCursorIsLeftAloneUntilTheAnimationExists) {
-    MovieSpec spec;
-    spec.frames = 30;
-    const std::vector<uint8_t> movie = MakeMovie(spec);
+    MovieRecipe recipe;
+    recipe.frames = 30;
+    const std::vector<uint8_t> movie = MakeMovie(recipe);
     Start();
     qvn::host::PageOptions pageOptions;
     pageOptions.size = win::SIZE{200, 100};

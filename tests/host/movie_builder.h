@@ -11,7 +11,7 @@
 
 namespace qvn::test {
 
-struct MovieSpec {
+struct MovieRecipe {
     int frames = 8;
     int rate = 10;
     bool loop = false;
@@ -24,12 +24,12 @@ struct MovieSpec {
 
 // Frame n places cast member 1, a filled 8 x 8 square, at (n, 2); each frame has a block
 // of its own, the first one with the member.
-inline nlohmann::ordered_json MovieJson(const MovieSpec& spec) {
+inline nlohmann::ordered_json MovieJson(const MovieRecipe& recipe) {
     nlohmann::ordered_json frames = nlohmann::ordered_json::array();
-    for (int n = 1; n <= spec.frames; ++n) {
-        auto found = spec.sounds.find(n);
+    for (int n = 1; n <= recipe.frames; ++n) {
+        auto found = recipe.sounds.find(n);
         frames.push_back({{"number", n},
-                          {"sound", found == spec.sounds.end() ? 0 : found->second},
+                          {"sound", found == recipe.sounds.end() ? 0 : found->second},
                           {"placements", {{{"cast", 1}, {"x", n}, {"y", 2}}}}});
     }
     nlohmann::ordered_json square = {
@@ -38,18 +38,18 @@ inline nlohmann::ordered_json MovieJson(const MovieSpec& spec) {
         {"fillPattern", 12}, {"penPattern", 255},      {"penSize", 1}};
     return {{"form", "long"},
             {"version", 10000},
-            {"loop", spec.loop},
-            {"hold", spec.hold},
-            {"width", spec.width},
-            {"height", spec.height},
-            {"background", spec.background},
-            {"frameRate", spec.rate},
+            {"loop", recipe.loop},
+            {"hold", recipe.hold},
+            {"width", recipe.width},
+            {"height", recipe.height},
+            {"background", recipe.background},
+            {"frameRate", recipe.rate},
             {"frames", frames},
             {"cast", {{{"number", 1}, {"width", 8}, {"height", 8}, {"objects", {square}}}}}};
 }
 
-inline std::vector<uint8_t> MakeMovie(const MovieSpec& spec) {
-    auto built = qvn::format::FromJson(MovieJson(spec));
+inline std::vector<uint8_t> MakeMovie(const MovieRecipe& recipe) {
+    auto built = qvn::format::FromJson(MovieJson(recipe));
     if (auto* error = std::get_if<qvn::format::JsonError>(&built)) {
         ADD_FAILURE() << error->path << ": " << error->message;
         return {};

@@ -16,10 +16,10 @@ protected:
 };
 
 TEST_F(Pages, TwoInstancesOnOnePagePlayEachTheirOwnMovie) {
-    MovieSpec slow;
+    MovieRecipe slow;
     slow.frames = 8;
     slow.rate = 10;
-    MovieSpec fast;
+    MovieRecipe fast;
     fast.frames = 12;
     fast.rate = 25;
     fast.width = 60;
@@ -64,16 +64,16 @@ TEST_F(Pages, TwoInstancesOnOnePagePlayEachTheirOwnMovie) {
 }
 
 TEST_F(Pages, DestroyingAnInstanceWhileItsTimerRunsStopsEverythingOfIt) {
-    MovieSpec spec;
-    spec.frames = 40;
-    spec.sounds = {{3, 1}};
+    MovieRecipe recipe;
+    recipe.frames = 40;
+    recipe.sounds = {{3, 1}};
     Start();
     InstanceOptions unlent;
     unlent.lendWindow = false;
     Instance& instance = browser->Embed(browser->OpenPage(), unlent);
     const win::LONG_PTR browserProcedure = ProcedureOf(instance.Window());
     instance.LendWindow();
-    instance.Stream(MakeMovie(spec));
+    instance.Stream(MakeMovie(recipe));
     EXPECT_EQ(browser->RunFor(430), RunEnd::Deadline);
     ASSERT_EQ(FrameNumbers(), Range(1, 5));
 
@@ -96,11 +96,11 @@ TEST_F(Pages, DestroyingAnInstanceWhileItsTimerRunsStopsEverythingOfIt) {
 }
 
 TEST_F(Pages, TheUserClosingThePageEndsTheRun) {
-    MovieSpec spec;
-    spec.frames = 40;
+    MovieRecipe recipe;
+    recipe.frames = 40;
     Start();
-    browser->Play(MakeMovie(spec));
-    browser->Play(MakeMovie(spec));
+    browser->Play(MakeMovie(recipe));
+    browser->Play(MakeMovie(recipe));
     qvn::host::InputScript script = qvn::host::ParseInputScript("250 close\n");
     browser->ScheduleInput(script.events);
     EXPECT_EQ(browser->RunUntilIdle(20000), RunEnd::Closed);
@@ -116,11 +116,11 @@ TEST_F(Pages, APageClosedWhileAPlugInBoxIsOpenClosesOnceTheBoxIsDone) {
     // closes the page meanwhile.
     win::RecordingPresenter slowBoxes(300);
     config.presenter = &slowBoxes;
-    MovieSpec spec;
-    spec.frames = 20;
-    spec.sounds = {{2, 9}};
+    MovieRecipe recipe;
+    recipe.frames = 20;
+    recipe.sounds = {{2, 9}};
     Start();
-    Instance& instance = browser->Play(MakeMovie(spec));
+    Instance& instance = browser->Play(MakeMovie(recipe));
     qvn::host::InputScript script = qvn::host::ParseInputScript("200 close\n");
     browser->ScheduleInput(script.events);
     EXPECT_EQ(browser->RunUntilIdle(20000), RunEnd::Closed);
@@ -142,8 +142,8 @@ TEST_F(Pages, APageClosedWhileAPlugInBoxIsOpenClosesOnceTheBoxIsDone) {
 }
 
 TEST_F(Pages, AFullPageInstanceCoversThePage) {
-    MovieSpec spec;
-    spec.frames = 3;
+    MovieRecipe recipe;
+    recipe.frames = 3;
     Start();
     qvn::host::PageOptions pageOptions;
     pageOptions.size = win::SIZE{300, 200};
@@ -152,7 +152,7 @@ TEST_F(Pages, AFullPageInstanceCoversThePage) {
     full.mode = NP_FULL;
     Instance& instance = browser->Embed(page, full);
     EXPECT_EQ(instance.WindowRect(), (win::RECT{0, 0, 300, 200}));
-    instance.Stream(MakeMovie(spec));
+    instance.Stream(MakeMovie(recipe));
     EXPECT_EQ(browser->RunUntilIdle(5000), RunEnd::Idle);
     EXPECT_EQ(FrameNumbers(), Range(1, 3));
     NPPrint print{};
@@ -178,12 +178,12 @@ public:
 TEST_F(Pages, AFatalStopEndsTheSessionAndLeavesNothingBehind) {
     FatalPresenter presenter;
     config.presenter = &presenter;
-    MovieSpec spec;
-    spec.frames = 20;
-    spec.sounds = {{3, 9}};
+    MovieRecipe recipe;
+    recipe.frames = 20;
+    recipe.sounds = {{3, 9}};
     Start();
-    Instance& first = browser->Play(MakeMovie(spec));
-    browser->Play(MakeMovie(MovieSpec{}));
+    Instance& first = browser->Play(MakeMovie(recipe));
+    browser->Play(MakeMovie(MovieRecipe{}));
     EXPECT_EQ(browser->RunUntilIdle(20000), RunEnd::Terminated);
     EXPECT_TRUE(browser->IsTerminated());
     ASSERT_EQ(presenter.shown.size(), 2u);
@@ -209,9 +209,9 @@ TEST_F(Pages, OnlyOneSessionAtATime) {
     EXPECT_FALSE(second);
     EXPECT_FALSE(error.empty());
     // The first one is untouched.
-    MovieSpec spec;
-    spec.frames = 2;
-    browser->Play(MakeMovie(spec));
+    MovieRecipe recipe;
+    recipe.frames = 2;
+    browser->Play(MakeMovie(recipe));
     EXPECT_EQ(browser->RunUntilIdle(5000), RunEnd::Idle);
     EXPECT_EQ(FrameNumbers(), Range(1, 2));
 }

@@ -38,10 +38,10 @@ std::vector<std::pair<win::DWORD, size_t>> Arrivals(const DeliveryPlan& plan, si
 
 TEST_P(Delivery, PlaysEveryFrameInOrderAtItsTick) {
     const DeliveryCase& c = GetParam();
-    MovieSpec spec;
-    spec.frames = 12;
-    spec.rate = c.rate;
-    const std::vector<uint8_t> movie = MakeMovie(spec);
+    MovieRecipe recipe;
+    recipe.frames = 12;
+    recipe.rate = c.rate;
+    const std::vector<uint8_t> movie = MakeMovie(recipe);
     ASSERT_FALSE(movie.empty());
     Start();
     Instance& instance = browser->Play(movie, c.plan);
@@ -82,9 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DeliveryCase>& info) { return info.param.name; });
 
 TEST_F(HostTest, PlaybackStartsWhileTheStreamStillArrives) {
-    MovieSpec spec;
-    spec.frames = 10;
-    const std::vector<uint8_t> movie = MakeMovie(spec);
+    MovieRecipe recipe;
+    recipe.frames = 10;
+    const std::vector<uint8_t> movie = MakeMovie(recipe);
     Start();
     // About 40 bytes a second: the stream takes several seconds.
     Instance& instance = browser->Play(movie, DeliveryPlan::Paced(40, 16));
@@ -101,11 +101,11 @@ TEST_F(HostTest, PlaybackStartsWhileTheStreamStillArrives) {
 TEST_F(HostTest, OnTheRealClockTheLoopWaitsForTheTimerAndPlaysTheSameFrames) {
     win::RealClock realClock;
     config.clock = &realClock;
-    MovieSpec spec;
-    spec.frames = 4;
-    spec.rate = 50;
+    MovieRecipe recipe;
+    recipe.frames = 4;
+    recipe.rate = 50;
     Start();
-    browser->Play(MakeMovie(spec), DeliveryPlan::InChunks(40, 10));
+    browser->Play(MakeMovie(recipe), DeliveryPlan::InChunks(40, 10));
     EXPECT_EQ(browser->RunUntilIdle(10000), RunEnd::Idle);
     EXPECT_EQ(FrameNumbers(), Range(1, 4));
     const std::vector<win::DWORD> times = FrameTimes();
@@ -119,11 +119,11 @@ TEST_F(HostTest, OnTheRealClockTheLoopWaitsForTheTimerAndPlaysTheSameFrames) {
 TEST_F(HostTest, TheTraceIsWrittenAsJsonLines) {
     std::ostringstream lines;
     config.trace = &lines;
-    MovieSpec spec;
-    spec.frames = 3;
-    spec.sounds = {{2, 1}};
+    MovieRecipe recipe;
+    recipe.frames = 3;
+    recipe.sounds = {{2, 1}};
     Start();
-    browser->Play(MakeMovie(spec));
+    browser->Play(MakeMovie(recipe));
     browser->RunUntilIdle(10000);
     browser.reset();
     std::istringstream text(lines.str());
@@ -151,11 +151,11 @@ TEST_F(HostTest, TheTraceIsWrittenAsJsonLines) {
 }
 
 TEST_F(HostTest, FrameSoundsReachTheAudioDevice) {
-    MovieSpec spec;
-    spec.frames = 4;
-    spec.sounds = {{2, 1}, {3, 2}};
+    MovieRecipe recipe;
+    recipe.frames = 4;
+    recipe.sounds = {{2, 1}, {3, 2}};
     Start();
-    browser->Play(MakeMovie(spec));
+    browser->Play(MakeMovie(recipe));
     EXPECT_EQ(browser->RunUntilIdle(10000), RunEnd::Idle);
     std::vector<std::string> opened;
     for (const TraceEvent& event : Events("mci")) {
@@ -176,11 +176,11 @@ TEST_F(HostTest, FrameSoundsReachTheAudioDevice) {
 
 TEST_F(HostTest, AMissingSoundFolderShowsTheSoundErrorAndPlaysOn) {
     config.soundFolder.clear();
-    MovieSpec spec;
-    spec.frames = 3;
-    spec.sounds = {{1, 5}};
+    MovieRecipe recipe;
+    recipe.frames = 3;
+    recipe.sounds = {{1, 5}};
     Start();
-    browser->Play(MakeMovie(spec));
+    browser->Play(MakeMovie(recipe));
     EXPECT_EQ(browser->RunUntilIdle(10000), RunEnd::Idle);
     EXPECT_FALSE(Events("box").empty());
     EXPECT_EQ(FrameNumbers(), Range(1, 3));

@@ -36,10 +36,10 @@ TEST_F(HostTest, ThePlugInFindsItsInstallDirectoryThroughTheProfiles) {
     EXPECT_EQ(Profile("Main", "Install Directory", "C:\\Browsers\\Navigator\\NETSCAPE.INI"),
               "C:\\Browsers\\Navigator");
     EXPECT_TRUE(win::dos::MapDosPath("C:\\BROWSERS\\NAVIGATOR\\PLUGINS\\QVN_WAV\\1.WAV"));
-    MovieSpec spec;
-    spec.frames = 2;
-    spec.sounds = {{1, 2}};
-    browser->Play(MakeMovie(spec));
+    MovieRecipe recipe;
+    recipe.frames = 2;
+    recipe.sounds = {{1, 2}};
+    browser->Play(MakeMovie(recipe));
     browser->RunUntilIdle(5000);
     // The alias numbers go on over the module's life.
     EXPECT_EQ(
@@ -60,10 +60,10 @@ TEST_F(HostTest, WithoutTheBrowsersProfileTheSoundsAreLookedForAtTheRoot) {
     config.writeBrowserProfile = false;
     Start();
     EXPECT_EQ(Profile("Netscape", "ini"), "");
-    MovieSpec spec;
-    spec.frames = 2;
-    spec.sounds = {{1, 1}};
-    browser->Play(MakeMovie(spec));
+    MovieRecipe recipe;
+    recipe.frames = 2;
+    recipe.sounds = {{1, 1}};
+    browser->Play(MakeMovie(recipe));
     browser->RunUntilIdle(5000);
     EXPECT_EQ(
         FirstOpen(*browser).rfind("open \\PLUGINS\\QVN_WAV\\1.WAV type waveaudio alias mci", 0), 0u)

@@ -154,9 +154,9 @@ TEST_F(Attachment, TheFirstUsableWindowIsTakenOverWithTheArrowSelected) {
 TEST_F(Attachment, ALaterSetWindowKeepsTheFirstAttachmentAndOnlyRepaints) {
     ASSERT_EQ(NPP_SetWindow(&handle, &description), NPERR_NO_ERROR);
     MovieWindow* movieWindow = Record()->movieWindow;
-    qvn::test::MovieSpec spec;
-    spec.frames = 30;
-    Stream(qvn::test::MakeMovie(spec));
+    qvn::test::MovieRecipe recipe;
+    recipe.frames = 30;
+    Stream(qvn::test::MakeMovie(recipe));
     Run(30);
     ASSERT_EQ(Record()->animation->CurrentFrame(), 1);
     Record()->animation->Pause();
@@ -203,8 +203,8 @@ TEST_F(Attachment, ARefusedAttachmentShowsItsBoxAndKeepsTheUnattachedObject) {
     // Not tried again; the stream is taken, and nothing plays in a window it never got.
     EXPECT_EQ(NPP_SetWindow(&handle, &description), NPERR_NO_ERROR);
     EXPECT_EQ(presenter.shown.size(), 1u);
-    qvn::test::MovieSpec spec;
-    Stream(qvn::test::MakeMovie(spec));
+    qvn::test::MovieRecipe recipe;
+    Stream(qvn::test::MakeMovie(recipe));
     EXPECT_NE(Record()->animation, nullptr);
     EXPECT_EQ(movieWindow->TimerId(), 0);
     Run(500);
@@ -235,9 +235,9 @@ TEST_F(Attachment, WithoutMemoryForTheWindowObjectALaterSetWindowTriesAgain) {
 TEST_F(Attachment, DestroyWhilePlayingStopsTheTimerFirstAndGivesTheWindowBack) {
     const win::LONG_PTR browserProcedure = ProcedureOf(lent);
     ASSERT_EQ(NPP_SetWindow(&handle, &description), NPERR_NO_ERROR);
-    qvn::test::MovieSpec spec;
-    spec.frames = 30;
-    Stream(qvn::test::MakeMovie(spec));
+    qvn::test::MovieRecipe recipe;
+    recipe.frames = 30;
+    Stream(qvn::test::MakeMovie(recipe));
     Run(200);
     ASSERT_GT(Record()->animation->CurrentFrame(), 0);
     std::vector<std::pair<win::UINT, win::TimerChange>> changes;
@@ -261,9 +261,9 @@ TEST_F(Attachment, DestroyWhilePlayingStopsTheTimerFirstAndGivesTheWindowBack) {
 TEST_F(Attachment, DestroyedFromTheTimersPumpTheInstanceEndsSafely) {
     const win::LONG_PTR browserProcedure = ProcedureOf(lent);
     ASSERT_EQ(NPP_SetWindow(&handle, &description), NPERR_NO_ERROR);
-    qvn::test::MovieSpec spec;
-    spec.frames = 30;
-    Stream(qvn::test::MakeMovie(spec));
+    qvn::test::MovieRecipe recipe;
+    recipe.frames = 30;
+    Stream(qvn::test::MakeMovie(recipe));
     Run(100);
     destroyOnMessage = &handle;
     win::PostMessage(page, win::WM_USER + 1, 0, 0);
@@ -278,7 +278,7 @@ TEST_F(Attachment, DestroyedFromTheTimersPumpTheInstanceEndsSafely) {
 
 TEST_F(Attachment, DestroyedFromABoxOfItsOwnChunkTheRecordLastsUntilTheWriteReturns) {
     ASSERT_EQ(NPP_SetWindow(&handle, &description), NPERR_NO_ERROR);
-    const std::vector<uint8_t> movie = qvn::test::MakeMovie(qvn::test::MovieSpec{});
+    const std::vector<uint8_t> movie = qvn::test::MakeMovie(qvn::test::MovieRecipe{});
     uint16_t type = 0;
     NPStream stream{};
     ASSERT_EQ(NPP_NewStream(&handle, nullptr, &stream, 0, &type), NPERR_NO_ERROR);

@@ -6,7 +6,7 @@
 namespace windowtest {
 namespace {
 
-using qvn::test::MovieSpec;
+using qvn::test::MovieRecipe;
 
 win::LONG_PTR ProcedureOf(win::HWND window) {
     return win::GetWindowLong(window, win::GWL_WNDPROC);
@@ -92,7 +92,7 @@ TEST_F(WindowTest, TheCursorShowsOnlyWhileAnAnimationPlaysAndDoesNotHold) {
     askForCursor();
     EXPECT_EQ(win::GetCursor(), win::HCURSOR());
 
-    MovieSpec holding;
+    MovieRecipe holding;
     holding.hold = true;
     MakeAnimation(window, holding);
     askForCursor();
@@ -136,9 +136,9 @@ TEST_P(Click, ReleasesAHoldOrElseTogglesPause) {
     const ClickCase& c = GetParam();
     MovieWindow window;
     ASSERT_TRUE(window.AttachToHost(lent));
-    MovieSpec spec;
-    spec.hold = c.hold;
-    Animation* animation = MakeAnimation(window, spec);
+    MovieRecipe recipe;
+    recipe.hold = c.hold;
+    Animation* animation = MakeAnimation(window, recipe);
     if (c.pausedBefore) {
         animation->Pause();
     }
@@ -193,10 +193,10 @@ TEST_F(WindowTest, TheTimerStartsOnceAndOnlyOnAWindow) {
 TEST_F(WindowTest, TicksPlayTheAnimationAndTheEndStopsTheTimer) {
     MovieWindow window;
     ASSERT_TRUE(window.AttachToHost(lent));
-    MovieSpec spec;
-    spec.frames = 4;
-    spec.rate = 25;
-    Animation* animation = MakeAnimation(window, spec);
+    MovieRecipe recipe;
+    recipe.frames = 4;
+    recipe.rate = 25;
+    Animation* animation = MakeAnimation(window, recipe);
     window.StartTimer();
     // A timer of another id on the same window is not the movie's, and goes nowhere.
     win::SetTimer(lent, 7, 10, nullptr);
@@ -225,9 +225,9 @@ TEST_F(WindowTest, ATickWithoutAnAnimationIsIgnored) {
 TEST_F(WindowTest, EscapeTypedAnywhereDuringATickStopsTheTimer) {
     MovieWindow window;
     ASSERT_TRUE(window.AttachToHost(lent));
-    MovieSpec spec;
-    spec.frames = 30;
-    Animation* animation = MakeAnimation(window, spec);
+    MovieRecipe recipe;
+    recipe.frames = 30;
+    Animation* animation = MakeAnimation(window, recipe);
     window.StartTimer();
     Run(30);
     ASSERT_EQ(window.TimerId(), MovieTimerId);
@@ -243,7 +243,7 @@ TEST_F(WindowTest, EscapeTypedAnywhereDuringATickStopsTheTimer) {
 TEST_F(WindowTest, APaintBeforeTheFirstFrameDrawsNothingAndValidates) {
     MovieWindow window;
     ASSERT_TRUE(window.AttachToHost(lent));
-    MakeAnimation(window, MovieSpec{});
+    MakeAnimation(window, MovieRecipe{});
     win::UpdateWindow(page);
     auto pixels = [&] {
         std::vector<uint32_t> seen;
@@ -267,9 +267,9 @@ TEST_F(WindowTest, APaintBeforeTheFirstFrameDrawsNothingAndValidates) {
 TEST_F(WindowTest, TimerMessagesAfterDetachingReachOnlyTheBrowser) {
     auto window = std::make_unique<MovieWindow>();
     ASSERT_TRUE(window->AttachToHost(lent));
-    MovieSpec spec;
-    spec.frames = 30;
-    Animation* animation = MakeAnimation(*window, spec);
+    MovieRecipe recipe;
+    recipe.frames = 30;
+    Animation* animation = MakeAnimation(*window, recipe);
     window->StartTimer();
     Run(50);
     const int16_t frame = animation->CurrentFrame();
@@ -308,9 +308,9 @@ TEST_F(WindowTest, DestroyedFromInsideItsOwnTickTheWindowGoesWhenTheTickEnds) {
     ASSERT_TRUE(window->AttachToHost(lent));
     GiveCursors(*window);
     const win::HCURSOR primary = window->PrimaryCursor();
-    MovieSpec spec;
-    spec.frames = 30;
-    MakeAnimation(*window, spec);
+    MovieRecipe recipe;
+    recipe.frames = 30;
+    MakeAnimation(*window, recipe);
     window->StartTimer();
     Run(30);
     win::PostMessage(browserWindow, win::WM_USER + 1, 0, reinterpret_cast<win::LPARAM>(window));
@@ -337,7 +337,7 @@ TEST_F(WindowTest, DestroyedWhenIdleTheWindowGoesAtOnce) {
 TEST_F(WindowTest, TheBrowserDestroyingItsWindowLeavesTheObjectWithoutTimer) {
     MovieWindow window;
     ASSERT_TRUE(window.AttachToHost(lent));
-    MakeAnimation(window, MovieSpec{});
+    MakeAnimation(window, MovieRecipe{});
     window.StartTimer();
     win::DestroyWindow(lent);
     EXPECT_EQ(window.GetSafeHwnd(), win::HWND());

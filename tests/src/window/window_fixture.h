@@ -87,8 +87,8 @@ protected:
     }
 
     // An animation of the movie for the window, fed whole, as the stream intake makes it.
-    static Animation* MakeAnimation(MovieWindow& window, const qvn::test::MovieSpec& spec) {
-        const std::vector<uint8_t> movie = qvn::test::MakeMovie(spec);
+    static Animation* MakeAnimation(MovieWindow& window, const qvn::test::MovieRecipe& recipe) {
+        const std::vector<uint8_t> movie = qvn::test::MakeMovie(recipe);
         auto* animation = new Animation(movie.data(), static_cast<int32_t>(movie.size()), window);
         window.AttachAnimation(animation);
         animation->ResetPlayback();
