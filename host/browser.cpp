@@ -423,6 +423,11 @@ Browser::~Browser() {
     activeSession = nullptr;
 }
 
+void Browser::MarkTerminated() {
+    terminated = true;
+    trace.Record("plugin", {{"state", "terminated"}});
+}
+
 bool Browser::CallPlugin(const std::function<void()>& call) {
     if (terminated) {
         return false;
@@ -431,8 +436,7 @@ bool Browser::CallPlugin(const std::function<void()>& call) {
         call();
         return true;
     } catch (const SessionTerminated&) {
-        terminated = true;
-        trace.Record("plugin", {{"state", "terminated"}});
+        MarkTerminated();
         return false;
     }
 }
@@ -729,8 +733,7 @@ RunEnd Browser::Run(std::optional<win::DWORD> until, bool untilIdle) {
             Handle(message);
         }
     } catch (const SessionTerminated&) {
-        terminated = true;
-        trace.Record("plugin", {{"state", "terminated"}});
+        MarkTerminated();
         end = RunEnd::Terminated;
     }
     deadline.reset();
@@ -767,8 +770,7 @@ RunEnd Browser::Pump() {
             Handle(message);
         }
     } catch (const SessionTerminated&) {
-        terminated = true;
-        trace.Record("plugin", {{"state", "terminated"}});
+        MarkTerminated();
         end = RunEnd::Terminated;
     }
     trace.Flush();

@@ -114,6 +114,8 @@ private:
     RunEnd Run(std::optional<win::DWORD> deadline, bool untilIdle);
     void DoDueWork();
     void Handle(const win::MSG& message);
+    // The plug-in's fatal stop has ended the session; the trace records it.
+    void MarkTerminated();
     bool PluginTimerRunning() const;
     bool IsQuiet() const;
     std::optional<win::DWORD> NextWorkTime() const;
