@@ -1,7 +1,7 @@
 // The drawing-script language of the GDI references, run on this platform's GDI: one
 // command a line (size, clear, pen, brush, rect, ellipse, roundrect, arc, polygon,
 // polyline, line, fillrgn, framergn, fillrect, origin, stretch, font, text), making the
-// same GDI calls as the reference renderer. See ../shared/gdi-reference/README.md.
+// same GDI calls as the reference renderer. See tests/data/gdi-reference/README.md.
 #pragma once
 
 #include "apps/media/image.h"
