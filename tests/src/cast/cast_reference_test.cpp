@@ -90,9 +90,9 @@ Objects RectPatternRing(uint16_t fillPattern) {
 INSTANTIATE_TEST_SUITE_P(
     Boxes, CastReferenceTest,
     testing::Values(
-        ReferenceCase{"shared/cast-rect-pattern-ring", 40, 32, [] { return RectPatternRing(0); }},
-        ReferenceCase{"shared/cast-rect-pattern-ring", 40, 32, [] { return RectPatternRing(255); }},
-        ReferenceCase{"shared/cast-rect-inset-fill", 40, 32,
+        ReferenceCase{"reference/cast-rect-pattern-ring", 40, 32, [] { return RectPatternRing(0); }},
+        ReferenceCase{"reference/cast-rect-pattern-ring", 40, 32, [] { return RectPatternRing(255); }},
+        ReferenceCase{"reference/cast-rect-inset-fill", 40, 32,
                       [] {
                           Objects o;
                           o.push_back(std::make_unique<RectCast>(
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                               Fields({4, 4, 36, 28}, 255, 4, Blue, Red, 12, Purple, Green)));
                           return o;
                       }},
-        ReferenceCase{"shared/cast-roundrect-pattern-ring", 48, 40,
+        ReferenceCase{"reference/cast-roundrect-pattern-ring", 48, 40,
                       [] {
                           Objects o;
                           o.push_back(std::make_unique<RoundRectCast>(
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                                       Black, 12, Black, Black)));
                 return o;
             }},
-        ReferenceCase{"shared/cast-polygon-region", 48, 48,
+        ReferenceCase{"reference/cast-polygon-region", 48, 48,
                       [] {
                           Objects o;
                           o.push_back(
@@ -191,9 +191,9 @@ Objects PatternGrid(uint32_t fore, uint32_t back) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PatternSheet, CastReferenceTest,
-                         testing::Values(ReferenceCase{"shared/patterns-colour", 100, 100,
+                         testing::Values(ReferenceCase{"reference/patterns-colour", 100, 100,
                                                        [] { return PatternGrid(Crimson, Cream); }},
-                                         ReferenceCase{"shared/patterns-mono", 100, 100,
+                                         ReferenceCase{"reference/patterns-mono", 100, 100,
                                                        [] { return PatternGrid(Black, White); }}));
 
 Objects Arcs() {
@@ -292,7 +292,7 @@ std::string OvalOutlineMismatch(const Image& actual, const Image& expected) {
 }
 
 TEST(CastReference, OvalOutlineIsAThreePixelRingWithNothingInside) {
-    std::optional<Image> expected = LoadPng(ReferencePath("shared/cast-oval-outline"));
+    std::optional<Image> expected = LoadPng(ReferencePath("reference/cast-oval-outline"));
     ASSERT_TRUE(expected);
     CastCanvas canvas(40, 32);
     OvalCast oval(CastKind::Oval, Fields({4, 4, 36, 28}, 12, 3, Red, Blue, 255, Green, Green));
@@ -304,7 +304,7 @@ TEST(CastReference, OvalOutlineIsAThreePixelRingWithNothingInside) {
     if (!mismatch.empty()) {
         mismatch += KeepMismatchedImage(actual, "cast-oval-outline");
     }
-    CheckAgainstReference("shared/cast-oval-outline", mismatch);
+    CheckAgainstReference("reference/cast-oval-outline", mismatch);
 }
 
 } // namespace

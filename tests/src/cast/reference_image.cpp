@@ -42,9 +42,9 @@ bool SavePng(const Image& image, const std::string& path) {
 }
 
 std::string ReferencePath(const std::string& name) {
-    const std::string shared = "shared/";
-    if (name.rfind(shared, 0) == 0) {
-        return std::string(QVN_GDI_REFERENCE_DIR) + "/cases/" + name.substr(shared.size()) + ".png";
+    const std::string reference = "reference/";
+    if (name.rfind(reference, 0) == 0) {
+        return std::string(QVN_GDI_REFERENCE_DIR) + "/cases/" + name.substr(reference.size()) + ".png";
     }
     return std::string(QVN_CAST_CASES_DIR) + "/" + name + ".png";
 }
