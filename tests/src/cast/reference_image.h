@@ -21,7 +21,7 @@ std::optional<Image> LoadPng(const std::string& path);
 // Writes an image as an RGB PNG file; false when it cannot be written.
 bool SavePng(const Image& image, const std::string& path);
 
-// The reference image of a case: "shared/NAME" is one of the common GDI references, any
+// The reference image of a case: "reference/NAME" is one of the common GDI references, any
 // other name one of the cast cases of the project's test data.
 std::string ReferencePath(const std::string& name);
 
