@@ -32,6 +32,11 @@ EM_JS(void, PageScreenState, (const char* text, int paused), {
 });
 // clang-format on
 
+// The box texts are the plug-in's 8-bit text; the page takes UTF-8.
+std::string Utf8(const std::string& text) {
+    return win::gdi::Utf8FromAnsi(text);
+}
+
 // The page shows the box as a dialog over its player and the program goes on at once: a
 // page cannot stop its event loop while the user reads. The box's OK is the only answer
 // the plug-in's boxes ask for.
@@ -75,11 +80,6 @@ void ReportScreenChange(qvn::web::WebSession& session) {
     if (std::optional<qvn::web::ScreenState> state = session.TakeScreenChange()) {
         PageScreenState(state->text.c_str(), state->paused ? 1 : 0);
     }
-}
-
-// The box texts are the plug-in's 8-bit text; the page takes UTF-8.
-std::string Utf8(const std::string& text) {
-    return win::gdi::Utf8FromAnsi(text);
 }
 
 } // namespace
