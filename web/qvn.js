@@ -358,6 +358,7 @@ export class QvnPlayer {
         this.held = [];
         this.heldEnd = null;
         this.voices = new Map();
+        this.quietBoxes = []; // { caption, text } of the sound boxes answered at once
         this.cursorSerial = -1;
         this.stats = { openedAt: 0, firstChunkAt: 0, firstFrameAt: 0, bytesArrived: 0, complete: false };
 
@@ -727,7 +728,6 @@ export class QvnPlayer {
     makeAccessible(element) {
         this.name = accessibleName(element, this.width, this.height);
         this.screen = { text: "", paused: false };
-        this.quietBoxes = [];
         this.box.setAttribute("role", "img");
         this.box.tabIndex = 0;
         this.words = document.createElement("span");

@@ -151,7 +151,7 @@ std::optional<ScreenState> WebSession::TakeScreenChange() {
         now.paused = animation->IsPaused();
     } else {
         // After a fatal stop the last frame stays in the window, and so do its words.
-        now.text = reported.text;
+        now = reported;
     }
     if (now == reported) {
         return std::nullopt;
