@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
+#include <string_view>
 
 namespace qvn::host {
 namespace {
@@ -217,20 +219,68 @@ private:
     std::deque<InputEvent> events;
 };
 
-// Records every message box in the trace, then lets the configured presenter show it.
+// Records every message box in the trace, then lets the configured presenter show it, or,
+// for a box of the sound layer when those are quiet, writes it to the box log and answers
+// OK at once.
 class Browser::TracingPresenter final : public win::MessageBoxPresenter {
 public:
-    TracingPresenter(Trace& trace, win::MessageBoxPresenter& shown) : trace(trace), shown(shown) {}
+    TracingPresenter(Trace& trace, win::MessageBoxPresenter& shown, const HostConfig& config)
+        : trace(trace), shown(shown), soundBoxes(config.soundBoxes), quietLog(config.quietBoxLog) {}
 
     int Present(const win::MessageBoxRequest& request, win::ModalLoop& loop) override {
-        trace.Record("box", {{"caption", Utf8FromLatin1(request.caption)},
-                             {"text", Utf8FromLatin1(request.text)}});
-        return shown.Present(request, loop);
+        const bool quiet = soundBoxes == SoundBoxes::Quiet && IsSoundLayerBox(request);
+        TraceEvent fields{{"caption", Utf8FromLatin1(request.caption)},
+                          {"text", Utf8FromLatin1(request.text)}};
+        if (quiet) {
+            fields["quiet"] = true;
+        }
+        trace.Record("box", fields);
+        if (!quiet) {
+            return shown.Present(request, loop);
+        }
+        if (quietLog) {
+            quietLog(request);
+        } else {
+            std::string text = request.text;
+            std::replace(text.begin(), text.end(), '\n', ' ');
+            std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), text.c_str());
+        }
+        return win::IDOK;
+    }
+
+    // Every command the plug-in sends passes here, so the one a box may report is known.
+    void OnCommand(const win::mci::CommandRecord& record) {
+        if (record.result == 0) {
+            failedCommand.reset();
+            return;
+        }
+        char errorText[256] = {};
+        win::mciGetErrorString(record.result, errorText, sizeof errorText);
+        failedCommand = record.command + ":\n";
+        failedError = errorText;
     }
 
 private:
+    // The text is the command that has just failed, ":\n", and that command's error text
+    // as far as the sound layer's buffer held it. Each failed command has one such box.
+    bool IsSoundLayerBox(const win::MessageBoxRequest& request) {
+        if (!failedCommand || !request.text.starts_with(*failedCommand)) {
+            return false;
+        }
+        const std::string_view error = std::string_view(request.text).substr(failedCommand->size());
+        if (error.empty() || !std::string_view(failedError).starts_with(error)) {
+            return false;
+        }
+        failedCommand.reset();
+        return true;
+    }
+
     Trace& trace;
     win::MessageBoxPresenter& shown;
+    SoundBoxes soundBoxes;
+    std::function<void(const win::MessageBoxRequest&)> quietLog;
+    std::optional<std::string> failedCommand;
+    std::string failedError;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -292,9 +342,10 @@ bool Browser::Begin(const HostConfig& config, PluginModule plugin, std::string* 
         return false;
     }
 
-    presenter = std::make_unique<TracingPresenter>(trace, platform.Presenter());
+    presenter = std::make_unique<TracingPresenter>(trace, platform.Presenter(), config);
     win::SetMessageBoxPresenter(presenter.get());
     win::mci::SetCommandObserver([this](const win::mci::CommandRecord& record) {
+        presenter->OnCommand(record);
         TraceEvent fields{{"cmd", Utf8FromLatin1(record.command)}};
         if (record.result != 0) {
             fields["error"] = record.result;

@@ -13,6 +13,9 @@
 //   for the host folder soundFolder (joined into the drive, so nothing is copied).
 // A fatal report of the plug-in ends the session, not the host process, unless
 // fatalStop says otherwise.
+//
+// Message boxes go to the presenter, every one of them, unless soundBoxes is Quiet: then
+// the boxes of the sound layer are written to a log and answered at once (SoundBoxes).
 #pragma once
 
 #include "platform/backends/audio.h"
@@ -21,6 +24,7 @@
 #include "platform/user/message_box.h"
 
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -32,6 +36,21 @@ enum class FatalStop {
     EndSession,
     // The host process ends, as the browser did ("ABNORMAL PROGRAM TERMINATION", status 3).
     EndProcess,
+};
+
+// The sound layer shows each multimedia command that failed in a box of its own, with the
+// command and the error's text; a sound file that is missing or cannot be read gives five
+// of them each time a frame asks for the sound (open, play, then stop, stop and close
+// when the sound is given up). The session tells such a box from every other by its
+// text: exactly the command it has just seen fail, a colon, a line feed and the start of
+// that command's error text.
+enum class SoundBoxes {
+    // Every box is shown, as the plug-in showed it in its browser.
+    Faithful,
+    // A box of the sound layer is written to the box log once and counts as answered
+    // with OK at once, without a modal loop. Every other box (the memory message, fatal
+    // reports, the attachment failure) is still shown.
+    Quiet,
 };
 
 struct HostConfig {
@@ -57,6 +76,10 @@ struct HostConfig {
     win::audio::AudioDevice* audio = nullptr;      // default: a RecordingAudioDevice
     win::MessageBoxPresenter* presenter = nullptr; // default: a RecordingPresenter
     FatalStop fatalStop = FatalStop::EndSession;
+    SoundBoxes soundBoxes = SoundBoxes::Faithful;
+    // Where quiet boxes are written; empty: a line "CAPTION: TEXT" on standard error, the
+    // text's line breaks as spaces.
+    std::function<void(const win::MessageBoxRequest&)> quietBoxLog;
 
     // Where the trace is written as JSON Lines, one event per line; null writes none (the
     // session still keeps the events in memory).

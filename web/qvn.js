@@ -17,6 +17,17 @@
 // Files the player needs besides the stream (sounds, and fonts when a text asks for one)
 // are fetched when the plug-in opens them, once each, while the plug-in waits, as it
 // waited for the disk.
+//
+// Boxes of the sound layer (a sound file that is missing or cannot be read): shown as the
+// plug-in showed them ("faithful", the default), or written to the console and answered
+// at once ("quiet"), by the element's data-qvn-boxes attribute, else the page's setting
+// (configure({boxes}) or <meta name="qvn-boxes" content="quiet">).
+//
+// People who cannot see the picture: each player is an image named after the embedding
+// (its aria-label, alt or title, else "Animation" and its size), followed by a polite
+// live region with the words of the text casts now on screen. It takes the focus; Enter
+// and Space do what a click does, Escape stops. With prefers-reduced-motion: reduce a
+// player starts paused on its first frame, and says so, until a click or Enter.
 
 const VK = {
     Backspace: 0x08, Tab: 0x09, Enter: 0x0d, Shift: 0x10, Control: 0x11, Escape: 0x1b, " ": 0x20,
@@ -25,16 +36,22 @@ const VK = {
 const NPRES_DONE = 0;
 const NPRES_NETWORK_ERR = 1;
 const PUMP_INTERVAL_MS = 4;
+// Options of the module's qvn_open.
+const OPEN_QUIET_SOUND_BOXES = 1;
+const OPEN_START_PAUSED = 2;
 
 const settings = {
     sounds: null,
+    boxes: null,
     playerUrl: new URL("./qvn-player.mjs", import.meta.url),
     fontsUrl: new URL("./fonts/", import.meta.url),
 };
 
-// Page-wide settings: { sounds: base address of the sound files }.
+// Page-wide settings: { sounds: base address of the sound files, boxes: "faithful" or
+// "quiet" }.
 export function configure(options = {}) {
     if (options.sounds !== undefined) settings.sounds = options.sounds;
+    if (options.boxes !== undefined) settings.boxes = options.boxes;
     if (options.playerUrl !== undefined) settings.playerUrl = new URL(options.playerUrl, document.baseURI);
     if (options.fontsUrl !== undefined) settings.fontsUrl = new URL(options.fontsUrl, document.baseURI);
 }
@@ -118,6 +135,14 @@ function soundsFor(element, animationUrl) {
     const url = chosen ? new URL(chosen, document.baseURI) : defaultSounds(animationUrl);
     if (!url.pathname.endsWith("/")) url.pathname += "/";
     return url;
+}
+
+// "quiet" or "faithful": the element's choice, else the page's; anything else is faithful.
+function boxesFor(element) {
+    const own = element.getAttribute("data-qvn-boxes");
+    const meta = document.querySelector('meta[name="qvn-boxes"]')?.getAttribute("content");
+    const chosen = (own ?? settings.boxes ?? meta ?? "").trim().toLowerCase();
+    return chosen === "quiet" ? "quiet" : "faithful";
 }
 
 // ---------------------------------------------------------------------------------------
@@ -294,6 +319,10 @@ const STYLE = `
 .qvn-player { display: inline-block; position: relative; overflow: hidden; vertical-align: bottom;
   background: #000; }
 .qvn-player canvas { display: block; image-rendering: pixelated; outline: none; }
+.qvn-player:focus { outline: none; }
+.qvn-player:focus-visible { outline: 3px solid #1a5fb4; outline-offset: 2px; }
+.qvn-words { position: absolute; width: 1px; height: 1px; margin: -1px; padding: 0; border: 0;
+  overflow: hidden; clip: rect(0 0 0 0); clip-path: inset(50%); white-space: pre-wrap; }
 .qvn-dialog { position: absolute; left: 50%; top: 50%; transform: translate(-50%, -50%);
   min-width: 60%; max-width: 92%; background: #c0c0c0; color: #000; border: 2px solid #000;
   font: 12px/1.3 sans-serif; box-shadow: 2px 2px 0 #404040; z-index: 1; }
@@ -314,12 +343,14 @@ function addStyle() {
 }
 
 export class QvnPlayer {
-    constructor(element, animationUrl, width, height, soundsUrl, virtualClock) {
+    // options: { boxes: "faithful" or "quiet", startPaused }
+    constructor(element, animationUrl, width, height, soundsUrl, virtualClock, options = {}) {
         this.animationUrl = animationUrl;
         this.soundsUrl = soundsUrl;
         this.width = width;
         this.height = height;
         this.virtualClock = virtualClock;
+        this.options = options;
         this.module = null;
         this.stopped = false;
         this.stopReason = null;
@@ -327,6 +358,7 @@ export class QvnPlayer {
         this.held = [];
         this.heldEnd = null;
         this.voices = new Map();
+        this.quietBoxes = []; // { caption, text } of the sound boxes answered at once
         this.cursorSerial = -1;
         this.stats = { openedAt: 0, firstChunkAt: 0, firstFrameAt: 0, bytesArrived: 0, complete: false };
 
@@ -344,11 +376,11 @@ export class QvnPlayer {
         this.canvas = document.createElement("canvas");
         this.canvas.width = width;
         this.canvas.height = height;
-        this.canvas.tabIndex = 0;
-        this.canvas.setAttribute("aria-label", "qvn animation");
         this.box.append(this.canvas);
         this.context2d = this.canvas.getContext("2d");
+        this.makeAccessible(element);
         element.replaceWith(this.box);
+        this.box.after(this.words);
         this.listen();
         this.ready = this.start();
     }
@@ -377,7 +409,10 @@ export class QvnPlayer {
         this.rect = m._malloc(16);
         this.info = m._malloc(16);
         const folder = this.string("/qvn/sounds");
-        const opened = this.call(() => m._qvn_open(this.width, this.height, this.virtualClock ? 1 : 0, folder));
+        const options = (this.options.boxes === "quiet" ? OPEN_QUIET_SOUND_BOXES : 0) |
+            (this.options.startPaused ? OPEN_START_PAUSED : 0);
+        const opened = this.call(() => m._qvn_open(this.width, this.height, this.virtualClock ? 1 : 0, folder,
+            options));
         m._free(folder);
         if (!opened) {
             if (!this.stopped) this.stop(`The player could not start: ${m.UTF8ToString(m._qvn_error())}`);
@@ -443,6 +478,7 @@ export class QvnPlayer {
         this.stopped = true;
         clearTimeout(this.timer);
         this.reader?.cancel().catch(() => {});
+        if (!this.box.isConnected) this.words.remove();
         for (const voice of this.voices.values()) sound.silence(voice);
         this.voices.clear();
     }
@@ -583,7 +619,15 @@ export class QvnPlayer {
                 sound.silence(this.voices.get(voice));
                 this.voices.delete(voice);
             },
+            quietBox: (caption, text) => this.logQuietBox(caption, text),
+            screenState: (text, paused) => this.showScreenState(text, paused),
         };
+    }
+
+    // A box of the sound layer, answered at once: the console has it, once.
+    logQuietBox(caption, text) {
+        this.quietBoxes.push({ caption, text });
+        console.info(`qvn: ${this.animationUrl.href}: ${caption}: ${text.replace(/\n/g, " ")}`);
     }
 
     // ----- message boxes, and the end of a player
@@ -619,6 +663,7 @@ export class QvnPlayer {
     }
 
     openDialog(dialog) {
+        this.exposeOverlays(true);
         this.box.append(dialog);
         dialog.querySelector("button").focus({ preventScroll: true });
     }
@@ -633,7 +678,8 @@ export class QvnPlayer {
             return;
         }
         if (this.stopped) return;
-        this.canvas.focus({ preventScroll: true });
+        this.exposeOverlays(false);
+        this.box.focus({ preventScroll: true });
         // What arrived while the box was open goes to the plug-in now, in order.
         while (this.held.length && !this.waiting() && !this.stopped) {
             this.deliver(this.held.shift());
@@ -670,7 +716,56 @@ export class QvnPlayer {
         note.className = "qvn-stopped";
         note.setAttribute("role", "status");
         note.textContent = text;
+        this.noted = true;
+        this.exposeOverlays(true);
         this.box.append(note);
+    }
+
+    // ----- for people who do not see the picture or do not use a mouse
+
+    // The player is an image with a name; the words on screen follow it in a polite live
+    // region of their own, as an image's content is not read.
+    makeAccessible(element) {
+        this.name = accessibleName(element, this.width, this.height);
+        this.screen = { text: "", paused: false };
+        this.box.setAttribute("role", "img");
+        this.box.tabIndex = 0;
+        this.words = document.createElement("span");
+        this.words.className = "qvn-words";
+        this.words.id = `qvn-words-${++wordsCount}`;
+        this.words.setAttribute("role", "status");
+        this.words.setAttribute("aria-live", "polite");
+        this.box.setAttribute("aria-describedby", this.words.id);
+        this.updateLabel();
+    }
+
+    updateLabel() {
+        const paused = this.screen.paused ? ", paused: press Enter or click to play" : "";
+        this.box.setAttribute("aria-label", `${this.name}${paused}`);
+    }
+
+    // The module tells each change of the words in the window and of the pause; only a
+    // change of the words is announced.
+    showScreenState(text, paused) {
+        if (text !== this.screen.text) this.words.textContent = text;
+        const pausedChanged = paused !== this.screen.paused;
+        this.screen = { text, paused };
+        if (pausedChanged) this.updateLabel();
+    }
+
+    // An image's content is not read: while a box or a note is over the picture the
+    // player is a group, so that they are.
+    exposeOverlays(shown) {
+        this.box.setAttribute("role", shown || this.noted ? "group" : "img");
+    }
+
+    // What a click does: pause, carry on, or release a hold.
+    activate() {
+        const x = Math.floor(this.canvas.width / 2);
+        const y = Math.floor(this.canvas.height / 2);
+        this.call(() => this.module._qvn_pointer(1, x, y, 0));
+        this.call(() => this.module._qvn_pointer(2, x, y, 0));
+        if (!this.virtualClock) this.pump();
     }
 
     // ----- input
@@ -692,7 +787,7 @@ export class QvnPlayer {
         const button = (kind) => (event) => {
             if (event.button !== 0 && event.button !== 2) return;
             if (kind === 1) {
-                this.canvas.focus({ preventScroll: true });
+                this.box.focus({ preventScroll: true });
                 // The release reaches the player even off the canvas, as the mouse's
                 // capture by a window did.
                 this.canvas.setPointerCapture?.(event.pointerId);
@@ -711,12 +806,17 @@ export class QvnPlayer {
         const key = (down) => (event) => {
             if (this.keyEvent(event, down)) event.preventDefault();
         };
-        this.canvas.addEventListener("keydown", key(true));
-        this.canvas.addEventListener("keyup", key(false));
+        // Keys typed into one of the player's dialogs are the dialog's.
+        this.box.addEventListener("keydown", (event) => { if (event.target === this.box) key(true)(event); });
+        this.box.addEventListener("keyup", (event) => { if (event.target === this.box) key(false)(event); });
     }
 
     keyEvent(event, down) {
         if (!this.module || this.stopped || this.dialogs.length > 0) return false;
+        if (isActivationKey(event)) {
+            if (down && !event.repeat) this.activate();
+            return true;
+        }
         let code = VK[event.key];
         if (code === undefined && event.key.length === 1) {
             const upper = event.key.toUpperCase();
@@ -728,6 +828,30 @@ export class QvnPlayer {
         return true;
     }
 }
+
+// ---------------------------------------------------------------------------------------
+// People who do not see the picture or do not use a mouse: the player's name and words,
+// its keys, and less motion for those who ask for it.
+
+function prefersReducedMotion() {
+    return Boolean(globalThis.matchMedia?.("(prefers-reduced-motion: reduce)").matches);
+}
+
+// The embedding's own name for what it shows, else what it is.
+function accessibleName(element, width, height) {
+    for (const name of ["aria-label", "alt", "title"]) {
+        const value = element.getAttribute(name)?.trim();
+        if (value) return value;
+    }
+    return `Animation, ${width} by ${height} pixels`;
+}
+
+function isActivationKey(event) {
+    return event.key === "Enter" || event.key === " ";
+}
+
+// Numbers the players' live regions, which their images name as their descriptions.
+let wordsCount = 0;
 
 // Keys typed while nothing on the page has the focus go to the player under the mouse.
 let hovered = null;
@@ -755,7 +879,10 @@ function replace(element) {
     const width = dimension(element, "width", measured.width, 320);
     const height = dimension(element, "height", measured.height, 240);
     const virtualClock = (element.getAttribute("data-qvn-clock") || "").toLowerCase() === "virtual";
-    const player = new QvnPlayer(element, url, width, height, soundsFor(element, url), virtualClock);
+    const player = new QvnPlayer(element, url, width, height, soundsFor(element, url), virtualClock, {
+        boxes: boxesFor(element),
+        startPaused: !virtualClock && prefersReducedMotion(),
+    });
     players.set(element, player);
     return player;
 }

@@ -1,5 +1,6 @@
 #include "apps/common/front_end.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -25,8 +26,8 @@ std::optional<std::vector<uint8_t>> ReadAnimation(const std::string& file, std::
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        *reason = std::filesystem::exists(file, error) ? "cannot be opened"
-                                                       : "No such file or directory";
+        *reason =
+            std::filesystem::exists(file, error) ? "cannot be opened" : "No such file or directory";
         return std::nullopt;
     }
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
@@ -61,6 +62,27 @@ host::PluginModule FindPlugin(const std::string& folder, std::string* error) {
         *error = "no plug-in for video/qvn in " + where + (error->empty() ? "" : ": " + *error);
     }
     return module;
+}
+
+void AddBoxesOption(CLI::App& app, host::SoundBoxes& boxes) {
+    app.add_option_function<std::string>(
+           "--boxes",
+           [&boxes](const std::string& name) {
+               boxes = name == "quiet" ? host::SoundBoxes::Quiet : host::SoundBoxes::Faithful;
+           },
+           "boxes of a missing or unreadable sound file: 'faithful' shows each one (default), "
+           "'quiet' writes it to stderr and goes on")
+        ->check(CLI::IsMember({"faithful", "quiet"}))
+        ->option_text("faithful|quiet");
+}
+
+std::function<void(const win::MessageBoxRequest&)> QuietBoxLog(const std::string& tool,
+                                                               const std::string& file) {
+    return [tool, file](const win::MessageBoxRequest& request) {
+        std::string text = request.text;
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        std::cerr << tool << ": " << file << ": " << request.caption << ": " << text << "\n";
+    };
 }
 
 } // namespace qvn::frontend

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "apps/common/command_line.h"
+#include "host/host_config.h"
 #include "host/plugin_module.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,5 +28,13 @@ std::filesystem::path SoundFolderFor(const std::string& file, const std::string&
 // The plug-in module for "video/qvn": from the folder asked for, else $QVN_PLUGINS, else
 // the folder the build put it in.
 host::PluginModule FindPlugin(const std::string& folder, std::string* error);
+
+// --boxes faithful|quiet: how the boxes of the sound layer are shown (host_config.h).
+void AddBoxesOption(CLI::App& app, host::SoundBoxes& boxes);
+
+// Writes each quiet box as a line "tool: FILE: CAPTION: TEXT" on stderr, the text's line
+// breaks as spaces.
+std::function<void(const win::MessageBoxRequest&)> QuietBoxLog(const std::string& tool,
+                                                               const std::string& file);
 
 } // namespace qvn::frontend

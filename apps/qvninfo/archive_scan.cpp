@@ -1,6 +1,7 @@
 #include "archive_scan.h"
 
 #include "stream_info.h"
+#include "stream_texts.h"
 
 #include <algorithm>
 #include <cctype>
@@ -37,6 +38,7 @@ ScanLine Inspect(const std::filesystem::path& path, const std::string& name) {
         line.frameRecords += block.frame.number != 0 ? 1 : 0;
         line.castRecords += block.members.size();
     }
+    line.text = JoinedTexts(CollectTexts(stream), ScanTextLimit);
     line.warnings = stream.warnings.size();
     line.status = stream.warnings.empty() ? "ok" : "warnings";
     if (!stream.warnings.empty()) {
@@ -67,7 +69,7 @@ std::vector<ScanLine> ScanArchive(const std::filesystem::path& folder,
     auto options = std::filesystem::directory_options::skip_permission_denied;
     std::filesystem::recursive_directory_iterator it(folder, options, error);
     if (error) {
-        ScanLine line{folder.string(), "unreadable", 0, 0, 0, 0, 0, error.message()};
+        ScanLine line{folder.string(), "unreadable", 0, 0, 0, 0, 0, error.message(), {}};
         if (progress) {
             progress(line);
         }
@@ -108,10 +110,11 @@ std::string ScanText(const ScanLine& line) {
 }
 
 void WriteScanCsv(const std::vector<ScanLine>& lines, std::ostream& out) {
-    out << "file,status,frameCount,castCount,frameRecords,castRecords,warnings,firstProblem\n";
+    out << "file,status,frameCount,castCount,frameRecords,castRecords,warnings,firstProblem,text\n";
     for (const ScanLine& line : lines) {
         out << CsvField(line.file) << "," << line.status << "," << line.frameCount << ","
             << line.castCount << "," << line.frameRecords << "," << line.castRecords << ","
-            << line.warnings << "," << CsvField(line.firstProblem) << "\n";
+            << line.warnings << "," << CsvField(line.firstProblem) << "," << CsvField(line.text)
+            << "\n";
     }
 }

@@ -2,6 +2,7 @@
 //
 //   qvninfo FILE                    the stream, readably
 //   qvninfo --json FILE             one JSON object
+//   qvninfo --text [--json] FILE    the words of its text casts, with the frames showing them
 //   qvninfo --scan DIR [--csv OUT]  every .qvn below a folder, one line each
 //
 // Exit status: 0 shown, 1 the file cannot be read or is not a stream (for --scan: some
@@ -10,6 +11,7 @@
 #include "archive_scan.h"
 #include "stream_info.h"
 #include "stream_report.h"
+#include "stream_texts.h"
 
 #include <CLI/CLI.hpp>
 #include <fstream>
@@ -50,8 +52,12 @@ int main(int argc, char** argv) {
     CLI::App app{"Shows what a qvn animation stream file holds.", "qvninfo"};
     app.set_version_flag("--version", std::string("qvninfo ") + QVN_VERSION);
     bool json = false;
+    bool text = false;
     std::string file;
     app.add_flag("--json", json, "Print one JSON object instead of lines of text");
+    app.add_flag("--text", text,
+                 "Print every text of the text casts once, with the frames that show it "
+                 "(with --json: an array of {text, frames, font, pointSize})");
     std::string scan;
     std::string csv;
     app.add_option("FILE", file, "The .qvn file");
@@ -62,8 +68,8 @@ int main(int argc, char** argv) {
     }
 
     if (!scan.empty()) {
-        if (!file.empty() || json) {
-            std::cerr << "qvninfo: --scan takes a folder and no FILE or --json\n";
+        if (!file.empty() || json || text) {
+            std::cerr << "qvninfo: --scan takes a folder and no FILE, --json or --text\n";
             return qvn::frontend::kExitUsage;
         }
         return Scan(scan, csv);
@@ -81,7 +87,20 @@ int main(int argc, char** argv) {
     if (!info.value) {
         return Fail(file, info.reason);
     }
-    if (json) {
+    if (text) {
+        const qvn::format::Stream& stream = info.value->structure;
+        if (!stream.warnings.empty()) {
+            std::cerr << "qvninfo: " << file << ": offset " << stream.warnings.front().offset
+                      << ": " << stream.warnings.front().message
+                      << " (texts read up to there are shown)\n";
+        }
+        std::vector<StreamText> texts = CollectTexts(stream);
+        if (json) {
+            std::cout << TextsJson(texts).dump() << "\n";
+        } else {
+            WriteTexts(texts, std::cout);
+        }
+    } else if (json) {
         std::cout << StreamJson(*info.value).dump() << "\n";
     } else {
         WriteStreamText(file, *info.value, std::cout);

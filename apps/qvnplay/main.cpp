@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
     app.add_option("--events", events, "with --headless: the input script");
     app.add_option("--until-ms", untilMilliseconds, "with --headless: stop at this time");
     app.add_option("--plugins", plugins, "folder holding the plug-in module");
+    qvn::host::SoundBoxes boxes = qvn::host::SoundBoxes::Faithful;
+    qvn::frontend::AddBoxesOption(app, boxes);
     app.set_version_flag("--version", std::string(kTool) + " " QVN_VERSION);
     if (std::optional<int> status = qvn::frontend::ParseCommandLine(app, argc, argv)) {
         return *status;
@@ -86,6 +88,8 @@ int main(int argc, char** argv) {
 
     qvn::host::HostConfig config;
     config.soundFolder = qvn::frontend::SoundFolderFor(file, sounds);
+    config.soundBoxes = boxes;
+    config.quietBoxLog = qvn::frontend::QuietBoxLog(kTool, file);
     std::ofstream traceFile;
     if (!trace.empty()) {
         traceFile.open(trace, std::ios::trunc);

@@ -1,6 +1,8 @@
 // The functions the page side (qvn.js) calls in the player's WebAssembly module, and the
-// page's functions the module calls back: message boxes and sound. One module instance
-// plays one animation, so the session is a single object of the module.
+// page's functions the module calls back: message boxes, quiet boxes, sound, and the
+// player's screen state (its words and whether it is paused), one call per change. One
+// module instance plays one animation, so the session is a single object of the module.
+#include "platform/gdi/ansi_text.h"
 #include "web/player/web_session.h"
 
 #include <cstdint>
@@ -22,7 +24,18 @@ EM_JS(int, PagePlayVoice, (unsigned voice, const int16_t* samples, unsigned coun
 EM_JS(void, PageSilenceVoice, (unsigned voice), {
     Module["qvnPage"].silenceVoice(voice);
 });
+EM_JS(void, PageQuietBox, (const char* caption, const char* text), {
+    Module["qvnPage"].quietBox(UTF8ToString(caption), UTF8ToString(text));
+});
+EM_JS(void, PageScreenState, (const char* text, int paused), {
+    Module["qvnPage"].screenState(UTF8ToString(text), paused !== 0);
+});
 // clang-format on
+
+// The box texts are the plug-in's 8-bit text; the page takes UTF-8.
+std::string Utf8(const std::string& text) {
+    return win::gdi::Utf8FromAnsi(text);
+}
 
 // The page shows the box as a dialog over its player and the program goes on at once: a
 // page cannot stop its event loop while the user reads. The box's OK is the only answer
@@ -30,7 +43,7 @@ EM_JS(void, PageSilenceVoice, (unsigned voice), {
 class PagePresenter final : public win::MessageBoxPresenter {
 public:
     int Present(const win::MessageBoxRequest& request, win::ModalLoop&) override {
-        PageShowMessageBox(request.caption.c_str(), request.text.c_str(), request.type);
+        PageShowMessageBox(Utf8(request.caption).c_str(), Utf8(request.text).c_str(), request.type);
         return win::IDOK;
     }
 };
@@ -62,13 +75,23 @@ qvn::web::WebSession* Session() {
     return ThePlayer().session.get();
 }
 
+// The page hears of the screen state only when it has changed.
+void ReportScreenChange(qvn::web::WebSession& session) {
+    if (std::optional<qvn::web::ScreenState> state = session.TakeScreenChange()) {
+        PageScreenState(state->text.c_str(), state->paused ? 1 : 0);
+    }
+}
+
 } // namespace
 
 extern "C" {
 
-// 1 when the player started; otherwise qvn_error tells why.
-EMSCRIPTEN_KEEPALIVE int qvn_open(int width, int height, int virtualClock,
-                                  const char* soundFolder) {
+constexpr int QuietSoundBoxes = 1; // the sound layer's boxes go to the page's console
+constexpr int StartPaused = 2;     // paused once the first frame is in the window
+
+// 1 when the player started; otherwise qvn_error tells why. options: the bits above.
+EMSCRIPTEN_KEEPALIVE int qvn_open(int width, int height, int virtualClock, const char* soundFolder,
+                                  int options) {
     Player& player = ThePlayer();
     if (player.session) {
         player.error = "the player is already open";
@@ -79,6 +102,13 @@ EMSCRIPTEN_KEEPALIVE int qvn_open(int width, int height, int virtualClock,
     settings.height = height;
     settings.clock = virtualClock ? qvn::web::ClockKind::Virtual : qvn::web::ClockKind::Real;
     settings.soundFolder = soundFolder ? soundFolder : "";
+    if (options & QuietSoundBoxes) {
+        settings.soundBoxes = qvn::host::SoundBoxes::Quiet;
+        settings.quietBoxLog = [](const win::MessageBoxRequest& request) {
+            PageQuietBox(Utf8(request.caption).c_str(), Utf8(request.text).c_str());
+        };
+    }
+    settings.startPaused = (options & StartPaused) != 0;
     player.session =
         qvn::web::WebSession::Open(settings, player.presenter, player.audio, &player.error);
     return player.session ? 1 : 0;
@@ -108,12 +138,22 @@ EMSCRIPTEN_KEEPALIVE double qvn_bytes_taken() {
 // 0 once the plug-in's fatal stop has ended the session.
 EMSCRIPTEN_KEEPALIVE int qvn_pump() {
     auto* session = Session();
-    return session && session->Pump() ? 1 : 0;
+    if (!session) {
+        return 0;
+    }
+    const bool alive = session->Pump();
+    ReportScreenChange(*session);
+    return alive ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int qvn_run_for(unsigned milliseconds) {
     auto* session = Session();
-    return session && session->RunFor(milliseconds) ? 1 : 0;
+    if (!session) {
+        return 0;
+    }
+    const bool alive = session->RunFor(milliseconds);
+    ReportScreenChange(*session);
+    return alive ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE unsigned qvn_now() {

@@ -1,6 +1,9 @@
 #include "web/player/web_session.h"
 
 #include "host/linked_plugin.h"
+#include "src/player/animation.h"
+#include "src/plugin/plugin_instance.h"
+#include "web/player/screen_text.h"
 
 #include <algorithm>
 #include <limits>
@@ -25,6 +28,9 @@ std::unique_ptr<WebSession> WebSession::Open(const SessionSettings& settings,
     config.audio = session->audio.get();
     config.presenter = &presenter;
     config.fatalStop = host::FatalStop::EndSession;
+    config.soundBoxes = settings.soundBoxes;
+    config.quietBoxLog = settings.quietBoxLog;
+    session->pauseAtFirstFrame = settings.startPaused;
 
     session->browser = host::Browser::Start(
         config, host::PluginModule::Linked(host::LinkedPluginEntryPoints()), error);
@@ -111,7 +117,47 @@ bool WebSession::Pump() {
         return false;
     }
     Deliver();
-    return browser->Pump() != host::RunEnd::Terminated;
+    if (browser->Pump() == host::RunEnd::Terminated) {
+        return false;
+    }
+    PauseAtFirstFrame();
+    return !browser->IsTerminated();
+}
+
+void WebSession::PauseAtFirstFrame() {
+    const Animation* animation = PlayingAnimation();
+    if (!pauseAtFirstFrame || !animation || animation->CurrentFrame() < 1) {
+        return;
+    }
+    pauseAtFirstFrame = false;
+    const win::POINT centre{canvas.Width() / 2, canvas.Height() / 2};
+    canvas.PointerButton(win::input::Button::Left, win::input::Transition::Down, centre);
+    canvas.PointerButton(win::input::Button::Left, win::input::Transition::Up, centre);
+    browser->Pump();
+}
+
+const Animation* WebSession::PlayingAnimation() const {
+    if (browser->IsTerminated() || instance->IsDestroyed()) {
+        return nullptr;
+    }
+    const PluginInstance* record = InstanceOf(instance->Handle());
+    return record ? record->animation : nullptr;
+}
+
+std::optional<ScreenState> WebSession::TakeScreenChange() {
+    ScreenState now;
+    if (const Animation* animation = PlayingAnimation()) {
+        now.text = TextOnScreen(*animation);
+        now.paused = animation->IsPaused();
+    } else {
+        // After a fatal stop the last frame stays in the window, and so do its words.
+        now = reported;
+    }
+    if (now == reported) {
+        return std::nullopt;
+    }
+    reported = now;
+    return now;
 }
 
 bool WebSession::RunFor(win::DWORD milliseconds) {
@@ -119,7 +165,11 @@ bool WebSession::RunFor(win::DWORD milliseconds) {
         return false;
     }
     Deliver();
-    return browser->RunFor(milliseconds) != host::RunEnd::Terminated;
+    if (browser->RunFor(milliseconds) == host::RunEnd::Terminated) {
+        return false;
+    }
+    PauseAtFirstFrame();
+    return !browser->IsTerminated();
 }
 
 win::DWORD WebSession::Now() const {

@@ -10,18 +10,27 @@
 // calls Pump whenever something may be due, which runs what is due now and returns at
 // once. A session on the virtual clock moves only when told to (RunFor), so a page can
 // reproduce exactly what the native tools render at a given time.
+//
+// Besides the picture the page shows what the picture says: the session reports the
+// words of the frame in the window, and whether it is paused, whenever they change
+// (TakeScreenChange), for the page's accessible description of the player.
 #pragma once
 
 #include "host/browser.h"
+#include "host/host_config.h"
 #include "platform/backends/canvas_display.h"
 #include "platform/backends/webaudio.h"
 #include "platform/user/clock.h"
 #include "platform/user/message_box.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+class Animation;
 
 namespace qvn::web {
 
@@ -36,6 +45,21 @@ struct SessionSettings {
     std::string soundFolder;
     // The page's name for the window, as the browser titled its windows.
     std::string title = "qvn";
+    // How the boxes of the sound layer are shown, and where quiet ones are written
+    // (host_config.h).
+    host::SoundBoxes soundBoxes = host::SoundBoxes::Faithful;
+    std::function<void(const win::MessageBoxRequest&)> quietBoxLog;
+    // Pauses the animation once its first frame is in the window, by the click a user
+    // would give it, so that the next click carries it on: for people who ask for less
+    // motion. Looked for after each Pump and RunFor.
+    bool startPaused = false;
+};
+
+// What the page tells about the player besides its pixels.
+struct ScreenState {
+    std::string text; // TextOnScreen of the frame in the window
+    bool paused = false;
+    friend bool operator==(const ScreenState&, const ScreenState&) = default;
 };
 
 class WebSession {
@@ -63,9 +87,16 @@ public:
     bool RunFor(win::DWORD milliseconds);
     win::DWORD Now() const;
 
+    // The screen state when it differs from the one this last returned (at first: from
+    // no text, not paused); nothing otherwise.
+    std::optional<ScreenState> TakeScreenChange();
+
 private:
     WebSession() = default;
     void Deliver();
+    // The plug-in's animation of the instance, once the first chunk has made it.
+    const Animation* PlayingAnimation() const;
+    void PauseAtFirstFrame();
 
     win::CanvasDisplay canvas;
     std::unique_ptr<win::audio::WebAudioDevice> audio;
@@ -79,6 +110,9 @@ private:
     std::optional<NPReason> endRequested;
     std::vector<uint8_t> pending;
     size_t offset = 0;
+
+    bool pauseAtFirstFrame = false;
+    ScreenState reported;
 };
 
 } // namespace qvn::web

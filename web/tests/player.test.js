@@ -209,7 +209,7 @@ describe("the player", { skip: awaitingPlayer }, () => {
             null, { timeout: 5000 });
         const cursor = await page.evaluate(() => document.querySelector("#movie-0 canvas").style.cursor);
         assert.match(cursor, /^url\("?data:image\/png;base64,[A-Za-z0-9+/=]+"?\) \d+ \d+, auto$/);
-        await page.focus("#movie-0 canvas");
+        await page.focus("#movie-0");
         await page.waitForTimeout(300);
         const before = await digestsOver(page, "movie-0", 4, 120);
         assert.ok(new Set(before).size > 1, "the animation does not play");

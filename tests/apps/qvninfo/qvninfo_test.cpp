@@ -253,8 +253,9 @@ TEST_F(Qvninfo, ScanListsEveryStreamBelowAFolderWithItsFirstProblem) {
     EXPECT_NE(run.err.find("3 files, 2 with problems"), std::string::npos) << run.err;
     std::string table = ReadText(csv);
     EXPECT_EQ(table.substr(0, table.find('\n')),
-              "file,status,frameCount,castCount,frameRecords,castRecords,warnings,firstProblem");
-    EXPECT_NE(table.find("good.qvn,ok,1,1,1,1,0,\n"), std::string::npos) << table;
+              "file,status,frameCount,castCount,frameRecords,castRecords,warnings,firstProblem,"
+              "text");
+    EXPECT_NE(table.find("good.qvn,ok,1,1,1,1,0,,\n"), std::string::npos) << table;
 }
 
 TEST_F(Qvninfo, ScanOfAMissingFolderAndMixedUsage) {
@@ -263,6 +264,140 @@ TEST_F(Qvninfo, ScanOfAMissingFolderAndMixedUsage) {
     EXPECT_NE(missing.out.find("unreadable"), std::string::npos);
     EXPECT_EQ(Tool({"--scan", folder.string(), "--json"}).status, 2);
     EXPECT_EQ(Tool({"--csv", "x.csv", QVN_EXAMPLES_DIR "/hello.qvn"}).status, 2);
+}
+
+} // namespace
+
+namespace {
+
+// Frames 1 to 6 of six members: 1 shows "Hello\rworld" over a rectangle, 2 a text in code
+// page 1252's quotation marks, 3 the first text again in another font, 4 a text no frame
+// places, 5 an empty text. Frame 3 repeats frame 2's two placements; frame 5 places
+// nothing.
+const char* TextMovie = R"({"form": "long", "width": 120, "height": 80, "frameRate": 10,
+  "frames": [
+    {"number": 1, "placements": [{"cast": 1, "x": 0, "y": 0}]},
+    {"number": 2, "placements": [{"cast": 1, "x": 0, "y": 0}, {"cast": 2, "x": 0, "y": 40}]},
+    {"number": 3, "placements": [{"repeat": true}, {"repeat": true}]},
+    {"number": 4, "placements": [{"cast": 3, "x": 4, "y": 4}, {"cast": 5, "x": 0, "y": 0}]},
+    {"number": 5, "placements": []},
+    {"number": 6, "placements": [{"cast": 2, "x": 0, "y": 0}]}],
+  "cast": [
+    {"number": 1, "width": 100, "height": 30, "objects": [
+      {"kind": "rect", "bounds": [0, 0, 100, 30]},
+      {"kind": "text", "bounds": [0, 0, 100, 30], "font": "Arial", "pointSize": 12,
+       "text": "Hello\rworld"}]},
+    {"number": 2, "width": 100, "height": 30, "objects": [
+      {"kind": "text", "bounds": [0, 0, 100, 30], "font": "Times New Roman", "pointSize": 14,
+       "text": "\u0093Caf\u00e9\u0094 & co"}]},
+    {"number": 3, "width": 100, "height": 30, "objects": [
+      {"kind": "text", "bounds": [0, 0, 100, 30], "font": "Courier New", "pointSize": 10,
+       "text": "Hello\rworld"}]},
+    {"number": 4, "width": 100, "height": 30, "objects": [
+      {"kind": "text", "bounds": [0, 0, 100, 30], "font": "Arial", "pointSize": 8,
+       "text": "Never shown"}]},
+    {"number": 5, "width": 100, "height": 30, "objects": [
+      {"kind": "text", "bounds": [0, 0, 100, 30], "font": "Arial", "text": ""}]}]})";
+
+class QvninfoText : public Qvninfo {
+protected:
+    fs::path Pack(const std::string& name, const std::string& json) {
+        fs::path source = folder / (name + ".json");
+        std::ofstream(source) << json;
+        fs::path movie = folder / (name + ".qvn");
+        ToolRun packed = Run(QVNPACK_PROGRAM, {source.string(), "-o", movie.string()});
+        EXPECT_EQ(packed.status, 0) << packed.err;
+        return movie;
+    }
+};
+
+TEST_F(QvninfoText, ListsEveryTextOnceWithTheFramesThatShowIt) {
+    fs::path movie = Pack("texts", TextMovie);
+    ToolRun plain = Tool({"--text", movie.string()});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.err, "");
+    EXPECT_EQ(plain.out, "Hello world\tframes 1-4\n"
+                         "\u201c"
+                         "Caf\u00e9\u201d & co\tframes 2-3, 6\n"
+                         "Never shown\tframes none\n");
+
+    ToolRun json = Tool({"--text", "--json", movie.string()});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(nlohmann::json::parse(json.out), nlohmann::json::parse(R"([
+        {"text": "Hello\nworld", "frames": [1, 2, 3, 4], "font": "Arial", "pointSize": 12},
+        {"text": "\u201cCaf\u00e9\u201d & co", "frames": [2, 3, 6], "font": "Times New Roman",
+         "pointSize": 14},
+        {"text": "Never shown", "frames": [], "font": "Arial", "pointSize": 8}])"));
+
+    // The scan's text column holds the same words, joined.
+    ToolRun scan = Tool({"--scan", folder.string(), "--csv", (folder / "scan.csv").string()});
+    ASSERT_EQ(scan.status, 0) << scan.err;
+    EXPECT_NE(ReadText(folder / "scan.csv")
+                  .find(",Hello world | \u201c"
+                        "Caf\u00e9\u201d & co | Never shown\n"),
+              std::string::npos);
+}
+
+TEST_F(QvninfoText, AFileWithoutTextsListsNothing) {
+    for (const std::string& file : {std::string(QVN_EXAMPLES_DIR "/hello.qvn"),
+                                    Write("header-only.qvn", ShortHeader).string()}) {
+        ToolRun plain = Tool({"--text", file});
+        EXPECT_EQ(plain.status, 0) << plain.err;
+        EXPECT_EQ(plain.out, "") << file;
+        ToolRun json = Tool({"--text", "--json", file});
+        EXPECT_EQ(json.status, 0) << json.err;
+        EXPECT_EQ(json.out, "[]\n") << file;
+    }
+}
+
+TEST_F(QvninfoText, ADamagedFileShowsTheTextsReadBeforeTheDamage) {
+    // The movie cut inside the block of member 3: the texts of the blocks before it are
+    // there, and the first problem is said on standard error.
+    std::vector<uint8_t> whole = ReadBytes(Pack("texts", TextMovie));
+    size_t cut = 0;
+    const std::string marker = "Courier New";
+    auto found = std::search(whole.begin(), whole.end(), marker.begin(), marker.end());
+    ASSERT_NE(found, whole.end());
+    cut = static_cast<size_t>(found - whole.begin());
+    fs::path damaged = Write("cut.qvn", std::vector<uint8_t>(whole.begin(), whole.begin() + cut));
+    ToolRun run = Tool({"--text", damaged.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.rfind("qvninfo: " + damaged.string() + ": offset ", 0), 0u) << run.err;
+    EXPECT_EQ(run.out.find("Never shown"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Hello world\tframes "), std::string::npos) << run.out;
+
+    // Too short for a header, no file at all, and --text with --scan.
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--text", Write("tiny.qvn", {0x00, 0x40}).string()},
+          {"--text", (folder / "missing.qvn").string()}}) {
+        ToolRun failed = Tool(arguments);
+        EXPECT_EQ(failed.status, 1) << arguments[1];
+        EXPECT_EQ(failed.out, "");
+        EXPECT_EQ(failed.err.rfind("qvninfo: " + arguments[1] + ": ", 0), 0u) << failed.err;
+    }
+    EXPECT_EQ(Tool({"--text", "--scan", folder.string()}).status, 2);
+}
+
+TEST_F(QvninfoText, TheScanKeepsAThousandCharactersOfText) {
+    std::string json = TextMovie;
+    const std::string needle = "Never shown";
+    json.replace(json.find(needle), needle.size(),
+                 std::string(600, 'x') + "\u00e9" + std::string(600, 'y'));
+    Pack("long", json);
+    ToolRun scan = Tool({"--scan", folder.string(), "--csv", (folder / "scan.csv").string()});
+    ASSERT_EQ(scan.status, 0) << scan.err;
+    std::string table = ReadText(folder / "scan.csv");
+    std::string row = table.substr(table.find('\n') + 1);
+    row = row.substr(0, row.find('\n'));
+    std::string text = row.substr(row.rfind(',') + 1);
+    // The first two texts and their separators, then the long one up to the limit.
+    EXPECT_EQ(text.rfind("Hello world | ", 0), 0u) << text;
+    EXPECT_EQ(text.substr(text.size() - 3), "yyy");
+    size_t characters = 0;
+    for (unsigned char c : text) {
+        characters += (c & 0xC0) != 0x80 ? 1 : 0;
+    }
+    EXPECT_EQ(characters, 1000u);
 }
 
 } // namespace

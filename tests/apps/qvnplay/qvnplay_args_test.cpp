@@ -28,6 +28,7 @@ TEST_F(QvnplayArguments, WrongUsageExitsTwoAndSaysWhy) {
         {{"--scale", "0", file}, "--scale"},
         {{"--scale", "17", file}, "--scale"},
         {{"--rate", "fast", file}, "--rate"},
+        {{"--boxes", "loud", file}, "--boxes"},
         {{"--events", (folder / "script.txt").string(), file}, "--events goes with --headless"},
         {{file, "another.qvn"}, "another.qvn"},
     };
@@ -95,6 +96,29 @@ TEST_F(QvnplayArguments, HeadlessRunsWithoutAnyDisplay) {
                              (folder / "trace.jsonl").string(), movie.string()});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(ReadText(folder / "trace.jsonl").find("\"ev\":\"frame\""), std::string::npos);
+}
+
+TEST_F(QvnplayArguments, QuietBoxesOfAMissingSoundGoToStandardError) {
+    // Frame 1 asks for sound 3, and the folder given has none.
+    std::ofstream(folder / "sound.json")
+        << R"({"form": "long", "width": 20, "height": 20, "frameRate": 10, "frames": [{"number": 1, "sound": 3,
+              "placements": [{"cast": 1, "x": 0, "y": 0}]}], "cast": [{"number": 1,
+              "width": 8, "height": 8, "objects": [{"kind": "rect", "bounds": [0, 0, 8, 8]}]}]})";
+    const std::string sounding = (folder / "sound.qvn").string();
+    ASSERT_EQ(Run(QVNPACK_PROGRAM, {(folder / "sound.json").string(), "-o", sounding}).status, 0);
+    fs::create_directories(folder / "empty");
+    const std::string trace = (folder / "trace.jsonl").string();
+    ToolRun run = Run(QVNPLAY_PROGRAM, {"--headless", "--boxes", "quiet", "--sounds",
+                                        (folder / "empty").string(), "--trace", trace, sounding});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.rfind("qvnplay: " + sounding +
+                                ": NPQVN16: open C:\\NETSCAPE\\PLUGINS\\QVN_WAV\\3.WAV type "
+                                "waveaudio alias mci0: ",
+                            0),
+              0u)
+        << run.err;
+    EXPECT_NE(run.err.find(": NPQVN16: play mci0 notify: "), std::string::npos) << run.err;
+    EXPECT_NE(ReadText(trace).find(R"("quiet":true)"), std::string::npos);
 }
 
 } // namespace

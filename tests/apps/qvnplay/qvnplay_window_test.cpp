@@ -336,6 +336,28 @@ TEST_F(QvnplayWindow, TheSoundErrorBoxesOfTheRealPlugInAppearInTheWindowAndAreDi
     CloseAndExpectStatus(0);
 }
 
+TEST_F(QvnplayWindow, QuietSoundBoxesLeaveTheWindowToTheAnimation) {
+    // As above, with --boxes quiet: no box appears and nobody answers one, yet the
+    // animation plays to its end; the boxes are lines on stderr.
+    const fs::path file = Pack(Movie(320, 200, 8, false, {{3, 1}}), "sounds");
+    fs::create_directories(folder / "no_sounds");
+    Play({"--boxes", "quiet", "--sounds", (folder / "no_sounds").string(), file.string()});
+    ASSERT_TRUE(TraceSays([](const Trace& t) { return t.LastFrame() == 8; }));
+    const qvn::media::Image last = Exported(file, 8, 1);
+    EXPECT_TRUE(WaitUntil([&] { return Shot().pixels == last.pixels; }, seconds(20)));
+    const std::vector<json> boxes = ReadTrace().Of("box");
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const json& box : boxes) {
+        EXPECT_EQ(box.value("quiet", false), true) << box;
+    }
+    CloseAndExpectStatus(0);
+    const std::string err = ReadText(folder / "player.err");
+    EXPECT_NE(err.find(": NPQVN16: open C:\\NETSCAPE\\PLUGINS\\QVN_WAV\\1.WAV type waveaudio"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find(": NPQVN16: play mci"), std::string::npos) << err;
+}
+
 class QvnplayTestPlugin : public QvnplayWindow {
 protected:
     void PlayWithBox(const std::string& kind, int scale) {
