@@ -1,0 +1,69 @@
+// The extension's background: it keeps the sites the toolbar switch has turned off, and
+// registers the content script that adds the player to every frame of every other site.
+// The script is registered with the sites turned off left out, so that on the others it
+// runs at the very start of each page, before the page's own scripts.
+const api = globalThis.browser ?? globalThis.chrome;
+const SCRIPT_ID = "qvn-loader";
+
+async function sitesOff() {
+    const { off } = await api.storage.local.get("off");
+    return Array.isArray(off) ? off : [];
+}
+
+function siteOf(url) {
+    try {
+        const { protocol, hostname } = new URL(url);
+        return protocol === "http:" || protocol === "https:" ? hostname : null;
+    } catch {
+        return null;
+    }
+}
+
+async function register() {
+    const script = {
+        id: SCRIPT_ID, js: ["inject.js"], matches: ["<all_urls>"], runAt: "document_start", allFrames: true,
+    };
+    const off = await sitesOff();
+    if (off.length) script.excludeMatches = off.map((site) => `*://${site}/*`);
+    const existing = await api.scripting.getRegisteredContentScripts({ ids: [SCRIPT_ID] });
+    if (existing.length) {
+        await api.scripting.updateContentScripts([script]);
+    } else {
+        await api.scripting.registerContentScripts([script]);
+    }
+}
+
+async function showState(tabId, url) {
+    const site = siteOf(url);
+    const off = site !== null && (await sitesOff()).includes(site);
+    await api.action.setBadgeText({ tabId, text: off ? "off" : "" });
+    await api.action.setTitle({
+        tabId,
+        title: off ? "qvn animations: off for this site (click to turn on)"
+            : "qvn animations: on for this site (click to turn off)",
+    });
+}
+
+// Turns the player on or off for a site (a host name); pages opened from then on follow.
+async function setSite(site, on) {
+    const off = new Set(await sitesOff());
+    if (on) off.delete(site); else off.add(site);
+    await api.storage.local.set({ off: [...off] });
+    await register();
+}
+globalThis.setSite = setSite;
+
+const ready = register();
+
+api.runtime.onInstalled.addListener(() => ready.then(register));
+api.runtime.onStartup?.addListener(() => ready.then(register));
+api.action.onClicked.addListener(async (tab) => {
+    const site = siteOf(tab.url);
+    if (site === null) return;
+    await setSite(site, (await sitesOff()).includes(site));
+    await showState(tab.id, tab.url);
+    api.tabs.reload(tab.id);
+});
+api.tabs.onUpdated.addListener((tabId, change, tab) => {
+    if (change.url || change.status === "loading") showState(tabId, tab.url).catch(() => {});
+});
