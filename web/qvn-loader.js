@@ -20,6 +20,13 @@
     // @QVN_REGISTRATION@
 
     const script = document.currentScript;
+    // A script run without an element of its own (an extension's content script in the
+    // page's world) learns its address from where its code is running.
+    function ownAddress() {
+        const match = /((?:https?|chrome-extension|moz-extension|safari-web-extension):\/\/[^\s)]+?)(?::\d+){1,2}\)?\s*$/m
+            .exec(new Error().stack || "");
+        return match ? match[1] : null;
+    }
     const own = (name) => (script && script.getAttribute(name)) || null;
     let options = Object.assign({}, window.qvnOptions);
     try {
@@ -27,7 +34,8 @@
     } catch (error) {
         console.warn("qvn: data-qvn-options is not JSON", error);
     }
-    const base = new URL(options.base || own("data-qvn-base") || (script && script.src) || "./", document.baseURI);
+    const base = new URL(options.base || own("data-qvn-base") || (script && script.src) || ownAddress() || "./",
+        document.baseURI);
     base.hash = "";
     base.search = "";
     base.pathname = base.pathname.replace(/[^/]*$/, "");
@@ -98,8 +106,6 @@
     }
 
     offerPlugin();
-    // Tells an extension's content script that the loader ran where it put it.
-    if (document.documentElement) document.documentElement.setAttribute("data-qvn-loader", "");
 
     const loader = {
         base: base.href,

@@ -1,7 +1,8 @@
 // The extension's background: it keeps the sites the toolbar switch has turned off, and
-// registers the content script that adds the player to every frame of every other site.
-// The script is registered with the sites turned off left out, so that on the others it
-// runs at the very start of each page, before the page's own scripts.
+// registers the loader as a content script of the page's own world in every frame of
+// every other site. It runs at the very start of each page, before the page's own scripts,
+// so that their tests for the plug-in find it; the sites turned off are left out of the
+// registration.
 const api = globalThis.browser ?? globalThis.chrome;
 const SCRIPT_ID = "qvn-loader";
 
@@ -21,16 +22,15 @@ function siteOf(url) {
 
 async function register() {
     const script = {
-        id: SCRIPT_ID, js: ["inject.js"], matches: ["<all_urls>"], runAt: "document_start", allFrames: true,
+        id: SCRIPT_ID, js: ["qvn-loader.js"], matches: ["<all_urls>"], runAt: "document_start", allFrames: true,
+        world: "MAIN",
     };
     const off = await sitesOff();
     if (off.length) script.excludeMatches = off.map((site) => `*://${site}/*`);
+    // Registered afresh: an update would keep the sites left out before.
     const existing = await api.scripting.getRegisteredContentScripts({ ids: [SCRIPT_ID] });
-    if (existing.length) {
-        await api.scripting.updateContentScripts([script]);
-    } else {
-        await api.scripting.registerContentScripts([script]);
-    }
+    if (existing.length) await api.scripting.unregisterContentScripts({ ids: [SCRIPT_ID] });
+    await api.scripting.registerContentScripts([script]);
 }
 
 async function showState(tabId, url) {

@@ -68,7 +68,7 @@ describe("the extension", () => {
             return { base: window.qvnLoader.base, width: qvnPlayer.width, inWorker: qvnPlayer.inWorker };
         });
         assert.match(player.base, /^chrome-extension:\/\/[a-p]{32}\/$/);
-        assert.equal(player.width, 320);
+        assert.deepEqual([player.width, player.inWorker], [320, true]);
         assert.ok(new Set(await digestsOver(page, "movie", 5, 120)).size > 1, "the animation does not play");
         await page.close();
     });
