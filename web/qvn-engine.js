@@ -57,8 +57,8 @@ function fetchNow(url) {
 }
 
 // A folder of the module's file system whose files are fetched from an address the first
-// time a name is looked up in it.
-function mountRemoteFolder(FS, path, baseUrl) {
+// time a name is looked up in it; fetched(address, bytes or null) hears of each request.
+function mountRemoteFolder(FS, path, baseUrl, fetched) {
     FS.mkdirTree(path);
     const folder = FS.lookupPath(path).node;
     const ownLookup = folder.node_ops.lookup;
@@ -69,7 +69,9 @@ function mountRemoteFolder(FS, path, baseUrl) {
                 return ownLookup(parent, name);
             } catch (missing) {
                 if (creating || name.includes("/")) throw missing;
-                const bytes = fetchNow(new URL(encodeURIComponent(name), baseUrl));
+                const address = new URL(encodeURIComponent(name), baseUrl);
+                const bytes = fetchNow(address);
+                fetched(address.href, bytes);
                 if (!bytes) throw missing;
                 creating = true;
                 try {
@@ -115,7 +117,8 @@ export class Engine {
         this.held = [];
         this.heldEnd = null;
         this.cursorSerial = -1;
-        this.stats = { openedAt: 0, firstChunkAt: 0, firstFrameAt: 0, bytesArrived: 0, complete: false };
+        // files: [address, size or null when missing] of each sound and font fetched.
+        this.stats = { openedAt: 0, firstChunkAt: 0, firstFrameAt: 0, bytesArrived: 0, complete: false, files: [] };
         port.onmessage = (event) => this.receive(event.data);
     }
 
@@ -171,8 +174,10 @@ export class Engine {
         }
         if (this.stopped) return;
         const m = this.module;
-        mountRemoteFolder(m.FS, "/qvn/sounds", new URL(settings.sounds));
-        mountRemoteFolder(m.FS, "/qvn/fonts", new URL(settings.fonts));
+        const fetched = (address, bytes) =>
+            this.progress({ files: [...this.stats.files, [address, bytes ? bytes.length : null]] });
+        mountRemoteFolder(m.FS, "/qvn/sounds", new URL(settings.sounds), fetched);
+        mountRemoteFolder(m.FS, "/qvn/fonts", new URL(settings.fonts), fetched);
         this.rect = m._malloc(16);
         this.info = m._malloc(16);
         const folder = this.string("/qvn/sounds");
@@ -413,5 +418,9 @@ export class Engine {
     }
 }
 
-// In a worker of its own, the engine serves the page that made the worker.
-if (inWorker) new Engine(globalThis);
+// In a worker of its own, the engine serves the page that made the worker, and tells it
+// that it has started.
+if (inWorker) {
+    new Engine(globalThis);
+    globalThis.postMessage({ type: "ready" });
+}

@@ -95,6 +95,11 @@ function animationOf(element) {
         if (data && (typed || isQvnUrl(data))) return data;
         if (param && (typed || isQvnUrl(param))) return param;
     }
+    if (tag === "iframe") {
+        // Replay systems rewrite <embed src="movie.qvn"> into a frame of the file.
+        const src = element.getAttribute("src");
+        if (src && isQvnUrl(src)) return src;
+    }
     return null;
 }
 
@@ -107,10 +112,10 @@ function candidatesIn(root) {
         }
         if (animationOf(element)) found.push(element);
     };
-    if (root.nodeType === Node.ELEMENT_NODE && (root.localName === "embed" || root.localName === "object")) {
+    if (root.nodeType === Node.ELEMENT_NODE && ["embed", "object", "iframe"].includes(root.localName)) {
         consider(root);
     }
-    if (root.querySelectorAll) root.querySelectorAll("embed, object").forEach(consider);
+    if (root.querySelectorAll) root.querySelectorAll("embed, object, iframe").forEach(consider);
     return found;
 }
 
@@ -259,16 +264,22 @@ function addStyle() {
 // the page can have that, else on the page's own thread. Either way the player talks to it
 // only by messages.
 
-// Replay systems that rewrite a page's addresses in the page (wombat) also rewrite the
-// workers it makes; there the engine runs on the page, where its requests are rewritten
-// to the archive as the page's own.
-function workersRewritten() {
-    return Boolean(globalThis._wb_wombat || globalThis.WB_wombat_location);
+// The address at which the page's own requests reach a file. Replay systems that rewrite
+// a page's addresses in the page (wombat, in wabac.js and pywb) turn an archived address
+// into one of the replay; the engine's requests, made off the page, are given that one.
+function pageAddress(url) {
+    const rewriter = globalThis._wb_wombat;
+    if (!rewriter || typeof rewriter.rewrite_url !== "function") return url.href;
+    try {
+        return new URL(rewriter.rewrite_url(url.href), location.href).href;
+    } catch {
+        return url.href;
+    }
 }
 
 function canUseWorker(canvas) {
     return settings.worker !== false && typeof Worker === "function" &&
-        typeof canvas.transferControlToOffscreen === "function" && !workersRewritten();
+        typeof canvas.transferControlToOffscreen === "function";
 }
 
 // A worker must come from the page's origin; the engine of a player served from elsewhere
@@ -326,7 +337,7 @@ export class QvnPlayer {
         this.replies = new Map();
         this.serial = 0;
         this.inWorker = false;
-        this.stats = { openedAt: 0, firstChunkAt: 0, firstFrameAt: 0, bytesArrived: 0, complete: false };
+        this.stats = { openedAt: 0, firstChunkAt: 0, firstFrameAt: 0, bytesArrived: 0, complete: false, files: [] };
 
         addStyle();
         this.box = document.createElement("span");
@@ -365,20 +376,15 @@ export class QvnPlayer {
         };
         if (canUseWorker(this.canvas)) {
             try {
-                const worker = makeWorker(settings.engineUrl.href);
-                const offscreen = this.canvas.transferControlToOffscreen();
-                this.connect(worker, () => worker.terminate());
-                this.inWorker = true;
-                worker.addEventListener("error", (event) => {
-                    event.preventDefault();
-                    this.stop(`The player could not be loaded: ${event.message || "its engine did not start"}`);
+                await this.startWorker({
+                    ...open, animation: pageAddress(this.animationUrl), sounds: pageAddress(this.soundsUrl),
                 });
-                this.send({ ...open, canvas: offscreen }, [offscreen]);
                 return;
             } catch (error) {
                 // No worker after all: a fresh canvas for the page's own engine.
                 console.debug("qvn: the player runs on the page", error);
                 this.inWorker = false;
+                this.port = null;
                 const canvas = this.makeCanvas();
                 this.canvas.replaceWith(canvas);
                 this.canvas = canvas;
@@ -392,6 +398,31 @@ export class QvnPlayer {
         } catch (error) {
             this.stop(`The player could not be loaded: ${error}`);
         }
+    }
+
+    // Resolves once the engine's worker has started and taken the canvas; fails when the
+    // worker cannot be made or its engine does not start.
+    startWorker(open) {
+        return new Promise((resolve, reject) => {
+            const worker = makeWorker(settings.engineUrl.href);
+            worker.addEventListener("error", (event) => {
+                event.preventDefault();
+                worker.terminate();
+                if (this.inWorker) {
+                    this.stop(`The player stopped: ${event.message || "its engine failed"}`);
+                } else {
+                    reject(new Error(event.message || "the engine's worker did not start"));
+                }
+            });
+            worker.onmessage = (event) => {
+                if (event.data.type !== "ready") return;
+                const offscreen = this.canvas.transferControlToOffscreen();
+                this.inWorker = true;
+                this.connect(worker, () => worker.terminate());
+                this.send({ ...open, canvas: offscreen }, [offscreen]);
+                resolve();
+            };
+        });
     }
 
     connect(port, close) {
@@ -612,10 +643,18 @@ function replace(element) {
     const width = dimension(element, "width", measured.width, 320);
     const height = dimension(element, "height", measured.height, 240);
     const virtualClock = (element.getAttribute("data-qvn-clock") || "").toLowerCase() === "virtual";
+    // A frame made from an <embed> is left unclosed by the rewriting, so the rest of the
+    // archived page has become the frame's text: it goes back on the page after the player.
+    const swallowed = element.localName === "iframe" ? element.textContent : "";
     const player = new QvnPlayer(element,
         { animationUrl: url, width, height, soundsUrl: soundsFor(element, url), virtualClock },
         { ...settings.options });
     players.set(element, player);
+    if (swallowed.trim()) {
+        const rest = document.createElement("template");
+        rest.innerHTML = swallowed;
+        player.box.after(rest.content);
+    }
     return player;
 }
 

@@ -5,7 +5,6 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { WARCRecord, WARCSerializer } from "warcio";
@@ -14,7 +13,8 @@ import { startServer } from "./server.js";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const site = resolve(process.env.QVN_WEB_SITE ?? join(here, "../../build/wasm/web/site"));
-const wabac = join(dirname(createRequire(import.meta.url).resolve("@webrecorder/wabac/package.json")), "dist/sw.js");
+// The replay engine's service worker, as the package ships it beside its module.
+const wabac = join(dirname(fileURLToPath(import.meta.resolve("@webrecorder/wabac"))), "sw.js");
 
 const ARCHIVED = "http://www.quivern-zone.example/cool/";
 const CAPTURED = "1996-10-15T12:00:00Z";
@@ -112,17 +112,22 @@ describe("replay of a web archive", () => {
         assert.ok(colours > 8, `the replayed animation shows no picture (${colours} colours)`);
         assert.ok(new Set(digests).size > 2, "the replayed animation does not play");
 
-        // Its sounds are heard once the page has been touched, and came out of the archive.
+        // Its sounds are heard once the page has been touched, and came out of the archive
+        // through the replay, as did the animation.
         await frame.click("h1");
         await frame.waitForFunction(async () => (await window.qvnLoader.ready).soundState().heard > 0,
             null, { timeout: 15000 });
-        const fetched = await frame.evaluate(() => performance.getEntriesByType("resource")
-            .map((entry) => [entry.name, entry.responseStatus]));
-        for (const file of ["intro.qvn", "intro_WAV/1.WAV"]) {
-            const through = fetched.find(([name]) => name.includes(`/replay/w/quivern/`) && name.endsWith(`${ARCHIVED}${file}`));
-            assert.ok(through, `${file} was not fetched through the replay: ${JSON.stringify(fetched)}`);
-            assert.equal(through[1], 200, `${file} did not come out of the archive`);
-        }
+        const replayed = `${server.origin}/replay/w/quivern/${TIMESTAMP}mp_/${ARCHIVED}`;
+        const player = await frame.evaluate(() => {
+            const { qvnPlayer } = document.querySelector(".qvn-player");
+            return { files: qvnPlayer.stats.files, boxes: document.querySelectorAll(".qvn-dialog").length,
+                arrived: qvnPlayer.stats.bytesArrived, complete: qvnPlayer.stats.complete };
+        });
+        assert.equal(player.boxes, 0, "the player reported a problem");
+        const sound = player.files.find(([address]) => address.endsWith("/1.WAV"));
+        assert.deepEqual(sound, [`${replayed}intro_WAV/1.WAV`, readFileSync(join(site, "demo_WAV/1.WAV")).length]);
+        // Only the archive holds the animation under its archived address.
+        assert.deepEqual([player.arrived, player.complete], [readFileSync(join(site, "demo.qvn")).length, true]);
         await page.close();
     });
 });
