@@ -416,6 +416,12 @@ export class QvnPlayer {
             });
             worker.onmessage = (event) => {
                 if (event.data.type !== "ready") return;
+                // A player taken off the page meanwhile needs no engine.
+                if (this.stopped) {
+                    worker.terminate();
+                    resolve();
+                    return;
+                }
                 const offscreen = this.canvas.transferControlToOffscreen();
                 this.inWorker = true;
                 this.connect(worker, () => worker.terminate());
