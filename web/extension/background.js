@@ -51,19 +51,23 @@ async function setSite(site, on) {
     await api.storage.local.set({ off: [...off] });
     await register();
 }
-globalThis.setSite = setSite;
+
+// The toolbar switch: turns the player off for the tab's site, or on again, and reloads
+// the tab so that its page follows.
+async function switchSite(tab) {
+    const site = siteOf(tab.url);
+    if (site === null) return;
+    await setSite(site, (await sitesOff()).includes(site));
+    await showState(tab.id, tab.url);
+    await api.tabs.reload(tab.id);
+}
+globalThis.switchSite = switchSite;
 
 const ready = register();
 
 api.runtime.onInstalled.addListener(() => ready.then(register));
 api.runtime.onStartup?.addListener(() => ready.then(register));
-api.action.onClicked.addListener(async (tab) => {
-    const site = siteOf(tab.url);
-    if (site === null) return;
-    await setSite(site, (await sitesOff()).includes(site));
-    await showState(tab.id, tab.url);
-    api.tabs.reload(tab.id);
-});
+api.action.onClicked.addListener((tab) => switchSite(tab).catch((error) => console.warn("qvn:", error)));
 api.tabs.onUpdated.addListener((tabId, change, tab) => {
     if (change.url || change.status === "loading") showState(tabId, tab.url).catch(() => {});
 });

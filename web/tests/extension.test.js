@@ -80,28 +80,41 @@ describe("the extension", () => {
         await page.close();
     });
 
-    test("stays off on a site switched off, and on for the others", async () => {
+    test("its toolbar switch turns it off for a site, and on again; other sites stay on", async () => {
         const port = new URL(server.origin).port;
-        await background.evaluate(() => globalThis.setSite("localhost", false));
+        const address = `http://localhost:${port}/pages/bare.html`;
+        // The switch as the toolbar button works it, on the tab showing the site.
+        const flip = (page) => Promise.all([
+            page.waitForEvent("load"),
+            background.evaluate(async (url) => {
+                const [tab] = await chrome.tabs.query({ url });
+                await globalThis.switchSite(tab);
+                return chrome.action.getBadgeText({ tabId: tab.id });
+            }, address),
+        ]).then(([, badge]) => badge);
+        const tab = await open(address);
+        await waitForFirstFrame(tab, "movie");
+        assert.equal(await flip(tab), "off");
         try {
-            const off = await open(`http://localhost:${port}/pages/bare.html`);
             const on = await open(`${server.origin}/pages/bare.html`);
             await waitForFirstFrame(on, "movie");
-            await off.waitForTimeout(1000);
-            const left = await off.evaluate(() => ({
+            await tab.waitForTimeout(1000);
+            const left = await tab.evaluate(() => ({
                 embed: document.querySelector("embed#movie") !== null,
                 players: document.querySelectorAll(".qvn-player").length,
                 loader: "qvnLoader" in window,
                 offered: Boolean(navigator.mimeTypes["video/qvn"]),
             }));
             assert.deepEqual(left, { embed: true, players: 0, loader: false, offered: false });
-            await off.close();
+            const other = await open(`http://localhost:${port}/pages/detect.html`);
+            assert.equal(await other.evaluate(() => Boolean(document.getElementById("fallback"))), true,
+                "a page of the site switched off found the plug-in");
+            await other.close();
             await on.close();
         } finally {
-            await background.evaluate(() => globalThis.setSite("localhost", true));
+            assert.equal(await flip(tab), "");
         }
-        const again = await open(`http://localhost:${port}/pages/bare.html`);
-        await waitForFirstFrame(again, "movie");
-        await again.close();
+        await waitForFirstFrame(tab, "movie");
+        await tab.close();
     });
 });

@@ -147,8 +147,9 @@ describe("the page's own loop", () => {
         return { page, loop };
     };
 
-    test("keeps running while a sound file is served 2 s late", async () => {
+    test("keeps running while a sound file is served 2 s late", async (t) => {
         const { page, loop } = await lateSound("yes");
+        t.diagnostic(`longest wait of the page's loop: ${loop.longest.toFixed(1)} ms over ${loop.frames} turns`);
         assert.ok(loop.longest < 100, `the page's loop waited ${loop.longest.toFixed(0)} ms`);
         assert.ok(loop.frames > 20, `the page's loop turned only ${loop.frames} times`);
         await waitForFirstFrame(page, "movie");
@@ -169,16 +170,18 @@ describe("the page's own loop", () => {
         return { page, loop };
     };
 
-    test("keeps running while the player's frames take long", { skip: !existsSync(packer) && "no qvnpack" }, async () => {
+    test("keeps running while the player's frames take long", { skip: !existsSync(packer) && "no qvnpack" }, async (t) => {
         const { page, loop } = await longFrames("yes");
+        t.diagnostic(`longest wait of the page's loop: ${loop.longest.toFixed(1)} ms over ${loop.frames} turns`);
         assert.ok(loop.longest < 100, `the page's loop waited ${loop.longest.toFixed(0)} ms`);
         assert.ok(new Set(await digestsOver(page, "movie", 4, 300)).size > 1, "the heavy animation does not play");
         await page.close();
     });
 
     test("is held up by long frames when the engine runs on the page (the measure sees the fault)",
-        { skip: !existsSync(packer) && "no qvnpack" }, async () => {
+        { skip: !existsSync(packer) && "no qvnpack" }, async (t) => {
             const { page, loop } = await longFrames("no");
+            t.diagnostic(`longest wait of the page's loop: ${loop.longest.toFixed(1)} ms`);
             assert.ok(loop.longest > 100, `the page's loop waited only ${loop.longest.toFixed(0)} ms`);
             await page.close();
         });

@@ -89,7 +89,11 @@ describe("replay of a web archive", () => {
         assert.ok(frame, `no frame replays ${address}`);
         await frame.waitForFunction(() => document.querySelector(".qvn-player")?.qvnPlayer?.stats.firstFrameAt > 0,
             null, { timeout: 20000 });
-        assert.equal(await frame.evaluate(() => document.title), "Welcome to the Quivern Zone!");
+        // The replay rewrote the <embed> into a frame that took the rest of the page as its
+        // text; the player put it back after itself.
+        assert.deepEqual(await frame.evaluate(() => [document.title,
+            [...document.querySelectorAll(".qvn-player ~ p")].map((p) => p.textContent)]),
+        ["Welcome to the Quivern Zone!", ["Best viewed with the plug-in, 640 x 480, 256 colours."]]);
 
         // The animation plays: its canvas shows a picture, and the picture moves.
         const digests = [];
