@@ -33,3 +33,12 @@ export function launchWithExtension(extension, profile) {
         args: [...ARGS, `--disable-extensions-except=${extension}`, `--load-extension=${extension}`],
     });
 }
+
+// A new page of the browser (or extension context) at that address; the page's errors
+// are shown in the test's output.
+export async function openPage(browser, address) {
+    const page = await browser.newPage();
+    page.on("pageerror", (error) => console.error(`page error: ${error.message}`));
+    await page.goto(address);
+    return page;
+}

@@ -7,7 +7,7 @@ import { existsSync, mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { launchWithExtension } from "./browser.js";
+import { launchWithExtension, openPage } from "./browser.js";
 import { digestsOver, waitForFirstFrame } from "./canvas.js";
 import { startServer } from "./server.js";
 
@@ -41,12 +41,7 @@ after(async () => {
     await server?.close();
 });
 
-async function open(address) {
-    const page = await context.newPage();
-    page.on("pageerror", (error) => console.error(`page error: ${error.message}`));
-    await page.goto(address);
-    return page;
-}
+const open = (address) => openPage(context, address);
 
 describe("the extension", () => {
     test("is a Manifest V3 extension whose player files are its own", () => {

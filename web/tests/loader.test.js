@@ -8,7 +8,7 @@ import { existsSync, mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { launch } from "./browser.js";
+import { launch, openPage } from "./browser.js";
 import { digestsOver, waitForFirstFrame } from "./canvas.js";
 import { startServer } from "./server.js";
 
@@ -66,12 +66,7 @@ after(async () => {
     await server?.close();
 });
 
-async function open(path) {
-    const page = await browser.newPage();
-    page.on("pageerror", (error) => console.error(`page error: ${error.message}`));
-    await page.goto(server.origin + path);
-    return page;
-}
+const open = (path) => openPage(browser, server.origin + path);
 
 describe("the loader", () => {
     test("a page with only the loader plays every old embedding, and its detection finds the plug-in", async () => {

@@ -9,7 +9,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { PNG } from "pngjs";
-import { launch } from "./browser.js";
+import { launch, openPage } from "./browser.js";
 import { startServer } from "./server.js";
 import { canvasPixels, digestsOver, waitForFirstFrame } from "./canvas.js";
 
@@ -35,12 +35,7 @@ after(async () => {
     await server?.close();
 });
 
-async function open(path) {
-    const page = await browser.newPage();
-    page.on("pageerror", (error) => console.error(`page error: ${error.message}`));
-    await page.goto(server.origin + path);
-    return page;
-}
+const open = (path) => openPage(browser, server.origin + path);
 
 // The canvas of the virtual-clock page after it has run that long.
 async function shownAt(at) {

@@ -8,7 +8,7 @@ import { existsSync, readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { WARCRecord, WARCSerializer } from "warcio";
-import { launch } from "./browser.js";
+import { launch, openPage } from "./browser.js";
 import { startServer } from "./server.js";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -78,9 +78,7 @@ after(async () => {
 
 describe("replay of a web archive", () => {
     test("the archived page replays with its animation playing and its sounds heard", async () => {
-        const page = await browser.newPage();
-        page.on("pageerror", (error) => console.error(`page error: ${error.message}`));
-        await page.goto(`${server.origin}/pages/replay.html`);
+        const page = await openPage(browser, `${server.origin}/pages/replay.html`);
         const address = await page.evaluate((settings) => window.replay(settings), {
             collection: "quivern", archive: "/archive.warc", url: ARCHIVED, timestamp: TIMESTAMP,
             loader: `${server.origin}/qvn-loader.js`, player: `${server.origin}/`,
