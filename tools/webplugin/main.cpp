@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc != 4) {
-        std::cerr << "qvnwebplugin: expected MODULE TEMPLATE OUT\nRun 'qvnwebplugin --help' for usage.\n";
+        std::cerr
+            << "qvnwebplugin: expected MODULE TEMPLATE OUT\nRun 'qvnwebplugin --help' for usage.\n";
         return 2;
     }
     const std::string module = argv[1];
