@@ -17,12 +17,13 @@ cmake --preset wasm >/dev/null
 cmake --build --preset wasm -j "$jobs" >/dev/null
 (cd web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 
-# The player's code as a browser downloads it: WebAssembly and JavaScript, without fonts.
+# The player's code as a browser downloads it: WebAssembly and JavaScript (the loader, the
+# page side, the engine and the module), without fonts.
 site=build/wasm/web/site
 budget=$((600 * 1024))
 if [ -f "$site/qvn-player.wasm" ]; then
     total=0
-    for file in qvn-player.wasm qvn-player.mjs qvn.js; do
+    for file in qvn-player.wasm qvn-player.mjs qvn.js qvn-engine.js qvn-loader.js; do
         size=$(gzip -9 -c "$site/$file" | wc -c)
         echo "web: $file $(wc -c < "$site/$file") bytes, $size gzip-compressed"
         total=$((total + size))

@@ -1,12 +1,19 @@
-// qvn.js: plays qvn animations on pages that embed them the old way.
+// qvn.js: the page side of the web player, which plays qvn animations on pages that embed
+// them the old way.
 //
-// Importing this module finds every <embed type="video/qvn">, <embed src="....qvn">,
-// <object type="video/qvn" data="..."> and <object> with a "src" or "movie" <param> on
-// the page, now and whenever such an element is added later, and puts a player of the
-// element's width and height in its place. Each player runs the plug-in in a WebAssembly
-// instance of its own: it streams the file into the plug-in as it downloads, so playback
-// starts before the file has arrived; it shows the plug-in's message boxes as dialogs in
-// the page; and a fatal stop ends only that player, saying so in its box.
+// It finds every <embed type="video/qvn">, <embed src="....qvn">, <object type="video/qvn"
+// data="..."> and <object> with a "src" or "movie" <param> on the page, now and whenever
+// such an element is added later, and puts a player of the element's width and height in
+// its place. A page names it as a module, or names the classic script qvn-loader.js,
+// which also offers the plug-in to the page's detection scripts and then starts this one.
+//
+// Each player runs the plug-in in an engine of its own (qvn-engine.js, a WebAssembly
+// instance in a dedicated Worker where the page can have one): the engine streams the file
+// into the plug-in as it downloads, so playback starts before the file has arrived, and
+// fetches the sound and font files when the plug-in opens them. This side keeps what
+// belongs to the page: the player's element and canvas, input, the plug-in's message
+// boxes as dialogs in the page, the cursor, and sound through WebAudio. A fatal stop ends
+// only that player, saying so below it.
 //
 // Sounds: sound n of an animation is the file n.WAV under the sounds' address, which is
 // the element's data-qvn-sounds attribute, else the page's setting (configure({sounds})
@@ -14,14 +21,11 @@
 // NAME.qvn. Browsers let a page make sound only once the user has touched it: the first
 // click or key on the page turns sound on for every player.
 //
-// Files the player needs besides the stream (sounds, and fonts when a text asks for one)
-// are fetched when the plug-in opens them, once each, while the plug-in waits, as it
-// waited for the disk.
-//
 // Boxes of the sound layer (a sound file that is missing or cannot be read): shown as the
 // plug-in showed them ("faithful", the default), or written to the console and answered
 // at once ("quiet"), by the element's data-qvn-boxes attribute, else the page's setting
-// (configure({boxes}) or <meta name="qvn-boxes" content="quiet">).
+// (configure({boxes}), which the loader's options reach too, or <meta name="qvn-boxes"
+// content="quiet">).
 //
 // People who cannot see the picture: each player is an image named after the embedding
 // (its aria-label, alt or title, else "Animation" and its size), followed by a polite
@@ -33,27 +37,37 @@ const VK = {
     Backspace: 0x08, Tab: 0x09, Enter: 0x0d, Shift: 0x10, Control: 0x11, Escape: 0x1b, " ": 0x20,
     ArrowLeft: 0x25, ArrowUp: 0x26, ArrowRight: 0x27, ArrowDown: 0x28, Delete: 0x2e,
 };
-const NPRES_DONE = 0;
-const NPRES_NETWORK_ERR = 1;
-const PUMP_INTERVAL_MS = 4;
-// Options of the module's qvn_open.
-const OPEN_QUIET_SOUND_BOXES = 1;
-const OPEN_START_PAUSED = 2;
 
 const settings = {
     sounds: null,
     boxes: null,
+    worker: true,
     playerUrl: new URL("./qvn-player.mjs", import.meta.url),
+    engineUrl: new URL("./qvn-engine.js", import.meta.url),
     fontsUrl: new URL("./fonts/", import.meta.url),
+    options: {},
 };
 
-// Page-wide settings: { sounds: base address of the sound files, boxes: "faithful" or
-// "quiet" }.
+// Page-wide settings. Known keys: sounds (base address of the sound files), boxes
+// ("faithful" or "quiet", for the boxes of the sound layer), base (the folder of the
+// player's files; playerUrl, engineUrl and fontsUrl name single ones) and worker (false
+// runs every engine on the page). Every option, these and any other, is also handed to
+// each player made from then on as its `options`.
 export function configure(options = {}) {
+    const at = (value) => new URL(value, document.baseURI);
+    if (options.base !== undefined) {
+        const base = at(options.base);
+        settings.playerUrl = new URL("qvn-player.mjs", base);
+        settings.engineUrl = new URL("qvn-engine.js", base);
+        settings.fontsUrl = new URL("fonts/", base);
+    }
     if (options.sounds !== undefined) settings.sounds = options.sounds;
     if (options.boxes !== undefined) settings.boxes = options.boxes;
-    if (options.playerUrl !== undefined) settings.playerUrl = new URL(options.playerUrl, document.baseURI);
-    if (options.fontsUrl !== undefined) settings.fontsUrl = new URL(options.fontsUrl, document.baseURI);
+    if (options.worker !== undefined) settings.worker = options.worker;
+    if (options.playerUrl !== undefined) settings.playerUrl = at(options.playerUrl);
+    if (options.engineUrl !== undefined) settings.engineUrl = at(options.engineUrl);
+    if (options.fontsUrl !== undefined) settings.fontsUrl = at(options.fontsUrl);
+    settings.options = { ...settings.options, ...options };
 }
 
 // ---------------------------------------------------------------------------------------
@@ -96,6 +110,11 @@ function animationOf(element) {
         if (data && (typed || isQvnUrl(data))) return data;
         if (param && (typed || isQvnUrl(param))) return param;
     }
+    if (tag === "iframe") {
+        // Replay systems rewrite <embed src="movie.qvn"> into a frame of the file.
+        const src = element.getAttribute("src");
+        if (src && isQvnUrl(src)) return src;
+    }
     return null;
 }
 
@@ -108,10 +127,10 @@ function candidatesIn(root) {
         }
         if (animationOf(element)) found.push(element);
     };
-    if (root.nodeType === Node.ELEMENT_NODE && (root.localName === "embed" || root.localName === "object")) {
+    if (root.nodeType === Node.ELEMENT_NODE && ["embed", "object", "iframe"].includes(root.localName)) {
         consider(root);
     }
-    if (root.querySelectorAll) root.querySelectorAll("embed, object").forEach(consider);
+    if (root.querySelectorAll) root.querySelectorAll("embed, object, iframe").forEach(consider);
     return found;
 }
 
@@ -143,62 +162,6 @@ function boxesFor(element) {
     const meta = document.querySelector('meta[name="qvn-boxes"]')?.getAttribute("content");
     const chosen = (own ?? settings.boxes ?? meta ?? "").trim().toLowerCase();
     return chosen === "quiet" ? "quiet" : "faithful";
-}
-
-// ---------------------------------------------------------------------------------------
-// Files fetched when the plug-in opens them.
-
-const fetchedFiles = new Map(); // address -> bytes, or null when missing
-
-function fetchNow(url) {
-    const key = url.href;
-    if (fetchedFiles.has(key)) return fetchedFiles.get(key);
-    let bytes = null;
-    try {
-        const request = new XMLHttpRequest();
-        request.open("GET", key, false);
-        // A synchronous request cannot ask for an ArrayBuffer on a page; this character
-        // set hands the bytes over one to a character.
-        request.overrideMimeType("text/plain; charset=x-user-defined");
-        request.send(null);
-        if (request.status === 200 || (request.status === 0 && request.responseText)) {
-            const text = request.responseText;
-            bytes = new Uint8Array(text.length);
-            for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 0xff;
-        }
-    } catch {
-        bytes = null;
-    }
-    fetchedFiles.set(key, bytes);
-    return bytes;
-}
-
-// A folder of the module's file system whose files are fetched from an address the first
-// time a name is looked up in it.
-function mountRemoteFolder(FS, path, baseUrl) {
-    FS.mkdirTree(path);
-    const folder = FS.lookupPath(path).node;
-    const ownLookup = folder.node_ops.lookup;
-    let creating = false;
-    folder.node_ops = Object.assign({}, folder.node_ops, {
-        lookup(parent, name) {
-            try {
-                return ownLookup(parent, name);
-            } catch (missing) {
-                if (creating || name.includes("/")) throw missing;
-                const bytes = fetchNow(new URL(encodeURIComponent(name), baseUrl));
-                if (!bytes) throw missing;
-                creating = true;
-                try {
-                    FS.writeFile(`${path}/${name}`, bytes);
-                } finally {
-                    creating = false;
-                }
-                // The folder's own lookup knows only what its name table already holds.
-                return FS.lookupNode(parent, name);
-            }
-        },
-    });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -296,25 +259,6 @@ const sound = {
     },
 };
 
-// ---------------------------------------------------------------------------------------
-// The player module.
-
-let playerModule = null; // { factory, wasm: WebAssembly.Module }
-
-function loadPlayerModule() {
-    if (!playerModule) {
-        const wasmUrl = new URL(settings.playerUrl.href.replace(/\.mjs$/, ".wasm"));
-        playerModule = Promise.all([
-            import(settings.playerUrl.href),
-            WebAssembly.compileStreaming
-                ? WebAssembly.compileStreaming(fetch(wasmUrl)).catch(() =>
-                    fetch(wasmUrl).then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)))
-                : fetch(wasmUrl).then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)),
-        ]).then(([script, wasm]) => ({ factory: script.default, wasm }));
-    }
-    return playerModule;
-}
-
 const STYLE = `
 .qvn-player { display: inline-block; position: relative; overflow: hidden; vertical-align: bottom;
   background: #000; }
@@ -342,42 +286,101 @@ function addStyle() {
     document.head.append(style);
 }
 
+// ---------------------------------------------------------------------------------------
+// The engine: in a dedicated Worker with the canvas handed over as an OffscreenCanvas where
+// the page can have that, else on the page's own thread. Either way the player talks to it
+// only by messages.
+
+// The address at which the page's own requests reach a file. Replay systems that rewrite
+// a page's addresses in the page (wombat, in wabac.js and pywb) turn an archived address
+// into one of the replay; the engine's requests, made off the page, are given that one.
+function pageAddress(url) {
+    const rewriter = globalThis._wb_wombat;
+    if (!rewriter || typeof rewriter.rewrite_url !== "function") return url.href;
+    try {
+        return new URL(rewriter.rewrite_url(url.href), location.href).href;
+    } catch {
+        return url.href;
+    }
+}
+
+function canUseWorker(canvas) {
+    return settings.worker !== false && typeof Worker === "function" &&
+        typeof canvas.transferControlToOffscreen === "function";
+}
+
+// A worker must come from the page's origin; the engine of a player served from elsewhere
+// (an extension, a shared host) is imported by a small worker of the page's own.
+function makeWorker(engineUrl) {
+    if (new URL(engineUrl).origin === location.origin) return new Worker(engineUrl, { type: "module" });
+    const source = new Blob([`import ${JSON.stringify(engineUrl)};`], { type: "text/javascript" });
+    const address = URL.createObjectURL(source);
+    try {
+        return new Worker(address, { type: "module" });
+    } finally {
+        setTimeout(() => URL.revokeObjectURL(address), 60000);
+    }
+}
+
+let pageEngine = null; // the engine module, when engines run on the page
+
+async function connectOnPage(canvas) {
+    pageEngine ??= import(settings.engineUrl.href);
+    const { Engine } = await pageEngine;
+    const channel = new MessageChannel();
+    const engine = new Engine(channel.port2, canvas);
+    return { port: channel.port1, close: () => engine.close() };
+}
+
+function cursorStyle(cursor) {
+    if (!cursor) return "none";
+    const { width, height, hotX, hotY, argb } = cursor;
+    const drawing = document.createElement("canvas");
+    drawing.width = width;
+    drawing.height = height;
+    const image = drawing.getContext("2d").createImageData(width, height);
+    for (let i = 0; i < argb.length; ++i) {
+        const pixel = argb[i];
+        image.data[i * 4] = (pixel >>> 16) & 0xff;
+        image.data[i * 4 + 1] = (pixel >>> 8) & 0xff;
+        image.data[i * 4 + 2] = pixel & 0xff;
+        image.data[i * 4 + 3] = (pixel >>> 24) & 0xff;
+    }
+    drawing.getContext("2d").putImageData(image, 0, 0);
+    return `url(${drawing.toDataURL()}) ${hotX} ${hotY}, auto`;
+}
+
+// The page side of one player: its element, canvas, input, dialogs and sound.
 export class QvnPlayer {
-    // options: { boxes: "faithful" or "quiet", startPaused }
-    constructor(element, animationUrl, width, height, soundsUrl, virtualClock, options = {}) {
-        this.animationUrl = animationUrl;
-        this.soundsUrl = soundsUrl;
-        this.width = width;
-        this.height = height;
-        this.virtualClock = virtualClock;
+    // embedding: { animationUrl, width, height, soundsUrl, virtualClock, boxes ("faithful"
+    // or "quiet"), startPaused }; options: what the page or the loader passed for every
+    // player.
+    constructor(element, embedding, options = {}) {
+        Object.assign(this, embedding);
         this.options = options;
-        this.module = null;
         this.stopped = false;
         this.stopReason = null;
         this.dialogs = [];
-        this.held = [];
-        this.heldEnd = null;
         this.voices = new Map();
         this.quietBoxes = []; // { caption, text } of the sound boxes answered at once
-        this.cursorSerial = -1;
-        this.stats = { openedAt: 0, firstChunkAt: 0, firstFrameAt: 0, bytesArrived: 0, complete: false };
+        this.replies = new Map();
+        this.serial = 0;
+        this.inWorker = false;
+        this.stats = { openedAt: 0, firstChunkAt: 0, firstFrameAt: 0, bytesArrived: 0, complete: false, files: [] };
 
         addStyle();
         this.box = document.createElement("span");
         this.box.className = "qvn-player";
-        this.box.style.width = `${width}px`;
-        this.box.style.height = `${height}px`;
+        this.box.style.width = `${this.width}px`;
+        this.box.style.height = `${this.height}px`;
         this.box.qvnPlayer = this;
         for (const name of ["id", "name", "title"]) {
             const value = element.getAttribute(name);
             if (value) this.box.setAttribute(name, value);
         }
         if (element.getAttribute("class")) this.box.className += ` ${element.getAttribute("class")}`;
-        this.canvas = document.createElement("canvas");
-        this.canvas.width = width;
-        this.canvas.height = height;
+        this.canvas = this.makeCanvas();
         this.box.append(this.canvas);
-        this.context2d = this.canvas.getContext("2d");
         this.makeAccessible(element);
         element.replaceWith(this.box);
         this.box.after(this.words);
@@ -385,243 +388,152 @@ export class QvnPlayer {
         this.ready = this.start();
     }
 
-    // ----- running the module
+    makeCanvas() {
+        const canvas = document.createElement("canvas");
+        canvas.width = this.width;
+        canvas.height = this.height;
+        return canvas;
+    }
+
+    // ----- the engine
 
     async start() {
+        const open = {
+            type: "open", animation: this.animationUrl.href, sounds: this.soundsUrl.href,
+            fonts: settings.fontsUrl.href, player: settings.playerUrl.href,
+            width: this.width, height: this.height, virtualClock: this.virtualClock,
+            boxes: this.boxes, startPaused: this.startPaused,
+        };
+        if (canUseWorker(this.canvas)) {
+            try {
+                await this.startWorker({
+                    ...open, animation: pageAddress(this.animationUrl), sounds: pageAddress(this.soundsUrl),
+                });
+                return;
+            } catch (error) {
+                // No worker after all: a fresh canvas for the page's own engine.
+                console.debug("qvn: the player runs on the page", error);
+                this.inWorker = false;
+                this.port = null;
+                const canvas = this.makeCanvas();
+                this.canvas.replaceWith(canvas);
+                this.canvas = canvas;
+                this.listenToCanvas();
+            }
+        }
         try {
-            const { factory, wasm } = await loadPlayerModule();
-            this.module = await factory({
-                qvnPage: this.pageServices(),
-                instantiateWasm: (imports, receive) => {
-                    WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm));
-                    return {};
-                },
-                print: () => {},
-                printErr: (text) => console.debug(`qvn: ${text}`),
-            });
+            const { port, close } = await connectOnPage(this.canvas);
+            this.connect(port, close);
+            this.send(open);
         } catch (error) {
             this.stop(`The player could not be loaded: ${error}`);
-            return;
-        }
-        const m = this.module;
-        mountRemoteFolder(m.FS, "/qvn/sounds", this.soundsUrl);
-        mountRemoteFolder(m.FS, "/qvn/fonts", settings.fontsUrl);
-        this.rect = m._malloc(16);
-        this.info = m._malloc(16);
-        const folder = this.string("/qvn/sounds");
-        const options = (this.options.boxes === "quiet" ? OPEN_QUIET_SOUND_BOXES : 0) |
-            (this.options.startPaused ? OPEN_START_PAUSED : 0);
-        const opened = this.call(() => m._qvn_open(this.width, this.height, this.virtualClock ? 1 : 0, folder,
-            options));
-        m._free(folder);
-        if (!opened) {
-            if (!this.stopped) this.stop(`The player could not start: ${m.UTF8ToString(m._qvn_error())}`);
-            return;
-        }
-        this.stats.openedAt = performance.now();
-        this.pump();
-        if (this.virtualClock) {
-            await this.downloadWhole();
-        } else {
-            this.schedule();
-            await this.download();
         }
     }
 
-    string(text) {
-        const bytes = new TextEncoder().encode(`${text}\0`);
-        const pointer = this.module._malloc(bytes.length);
-        this.module.HEAPU8.set(bytes, pointer);
-        return pointer;
+    // Resolves once the engine's worker has started and taken the canvas; fails when the
+    // worker cannot be made or its engine does not start.
+    startWorker(open) {
+        return new Promise((resolve, reject) => {
+            const worker = makeWorker(settings.engineUrl.href);
+            worker.addEventListener("error", (event) => {
+                event.preventDefault();
+                worker.terminate();
+                if (this.inWorker) {
+                    this.stop(`The player stopped: ${event.message || "its engine failed"}`);
+                } else {
+                    reject(new Error(event.message || "the engine's worker did not start"));
+                }
+            });
+            worker.onmessage = (event) => {
+                if (event.data.type !== "ready") return;
+                // A player taken off the page meanwhile needs no engine.
+                if (this.stopped) {
+                    worker.terminate();
+                    resolve();
+                    return;
+                }
+                const offscreen = this.canvas.transferControlToOffscreen();
+                this.inWorker = true;
+                this.connect(worker, () => worker.terminate());
+                this.send({ ...open, canvas: offscreen }, [offscreen]);
+                resolve();
+            };
+        });
     }
 
-    // Runs a call into the module; a throw out of it is the plug-in's fatal stop (or a
-    // fault), which ends this player.
-    call(action) {
-        if (this.stopped) return 0;
-        try {
-            return action();
-        } catch (error) {
-            this.stop("ABNORMAL PROGRAM TERMINATION", error);
-            return 0;
-        }
+    connect(port, close) {
+        this.port = port;
+        this.closeEngine = close;
+        port.onmessage = (event) => this.receive(event.data);
     }
 
-    // While a message box is open the plug-in waits for its answer: the player's loop
-    // does not turn and the stream is held, as the original's box held its caller.
-    waiting() {
-        return this.dialogs.length > 0 && !this.virtualClock;
+    send(message, transfer = []) {
+        if (!this.stopped) this.port?.postMessage(message, transfer);
     }
 
-    pump() {
-        if (this.waiting()) return;
-        if (this.call(() => this.module._qvn_pump()) === 0 && !this.stopped) {
-            this.stop("ABNORMAL PROGRAM TERMINATION");
-        }
-        this.present();
+    // A question to the engine, answered by a reply with the same number.
+    ask(message) {
+        const id = ++this.serial;
+        return new Promise((resolve) => {
+            this.replies.set(id, resolve);
+            this.send({ ...message, id });
+        });
     }
 
-    schedule() {
-        if (this.stopped) return;
-        this.timer = setTimeout(() => {
-            if (!this.box.isConnected) {
-                this.close();
-                return;
+    receive(message) {
+        switch (message.type) {
+        case "stats":
+            for (const [key, value] of Object.entries(message.stats)) {
+                // Times from the engine are since the epoch; the page's are since its start.
+                this.stats[key] = key.endsWith("At") && value ? value - performance.timeOrigin : value;
             }
-            this.pump();
-            this.schedule();
-        }, PUMP_INTERVAL_MS);
+            break;
+        case "box": this.showDialog(message.caption, message.text, message.kind); break;
+        case "cursor": this.canvas.style.cursor = cursorStyle(message.cursor); break;
+        case "play":
+            this.voices.set(message.voice, sound.play(message.samples, message.channels, message.rate));
+            break;
+        case "silence":
+            sound.silence(this.voices.get(message.voice));
+            this.voices.delete(message.voice);
+            break;
+        case "reply": {
+            const resolve = this.replies.get(message.id);
+            this.replies.delete(message.id);
+            resolve?.(message.value);
+            break;
+        }
+        case "quietBox": this.logQuietBox(message.caption, message.text); break;
+        case "screen": this.showScreenState(message.text, message.paused); break;
+        case "note": this.note(message.text); break;
+        case "stopped": this.stop(message.reason); break;
+        default: break;
+        }
     }
 
     // A player taken off the page ends: its download and sounds stop with it.
     close() {
+        if (this.port && !this.stopped) this.port.postMessage({ type: "close" });
         this.stopped = true;
-        clearTimeout(this.timer);
-        this.reader?.cancel().catch(() => {});
+        this.closeEngine?.();
+        this.closeEngine = null;
         if (!this.box.isConnected) this.words.remove();
         for (const voice of this.voices.values()) sound.silence(voice);
         this.voices.clear();
+        for (const resolve of this.replies.values()) resolve(null);
+        this.replies.clear();
     }
 
-    // Virtual clock: moves the animation that many milliseconds on and shows the result.
+    // Virtual clock: moves the animation that many milliseconds on and shows the result;
+    // resolves to the session's time.
     runFor(milliseconds) {
         if (!this.virtualClock) throw new Error("runFor needs a player on the virtual clock");
-        const alive = this.call(() => this.module._qvn_run_for(milliseconds));
-        if (!alive && !this.stopped) this.stop("ABNORMAL PROGRAM TERMINATION");
-        this.present();
-        return this.call(() => this.module._qvn_now());
+        return this.ask({ type: "run", milliseconds });
     }
 
-    // ----- the stream
-
-    write(chunk) {
-        if (this.stopped || !chunk.length) return;
-        if (!this.stats.firstChunkAt) this.stats.firstChunkAt = performance.now();
-        this.stats.bytesArrived += chunk.length;
-        if (this.waiting()) {
-            this.held.push(chunk);
-            return;
-        }
-        this.deliver(chunk);
-    }
-
-    deliver(chunk) {
-        const m = this.module;
-        const pointer = m._malloc(chunk.length);
-        m.HEAPU8.set(chunk, pointer);
-        this.call(() => m._qvn_write(pointer, chunk.length));
-        if (!this.stopped) m._free(pointer);
-        this.pump();
-    }
-
-    endStream(reason) {
-        this.stats.complete = reason === NPRES_DONE;
-        if (this.waiting()) {
-            this.heldEnd = reason;
-            return;
-        }
-        this.call(() => this.module._qvn_end_stream(reason));
-        this.pump();
-    }
-
-    async download() {
-        let response;
-        try {
-            response = await fetch(this.animationUrl);
-        } catch (error) {
-            this.note(`The animation could not be loaded: ${error.message}`);
-            return;
-        }
-        if (!response.ok) {
-            this.note(`The animation could not be loaded (${response.status} ${response.statusText}).`);
-            return;
-        }
-        this.reader = response.body.getReader();
-        try {
-            for (;;) {
-                const { done, value } = await this.reader.read();
-                if (done || this.stopped) break;
-                this.write(value);
-            }
-        } catch {
-            if (!this.stopped) this.endStream(NPRES_NETWORK_ERR);
-            return;
-        }
-        if (!this.stopped) this.endStream(NPRES_DONE);
-    }
-
-    async downloadWhole() {
-        const response = await fetch(this.animationUrl);
-        if (!response.ok) {
-            this.note(`The animation could not be loaded (${response.status} ${response.statusText}).`);
-            return;
-        }
-        this.write(new Uint8Array(await response.arrayBuffer()));
-        this.endStream(NPRES_DONE);
-    }
-
-    // ----- what the module shows
-
-    present() {
-        const m = this.module;
-        if (!m || this.stopped && !this.finalPresent) return;
-        if (this.call(() => m._qvn_take_dirty(this.rect))) {
-            const [left, top, right, bottom] = m.HEAP32.subarray(this.rect >> 2, (this.rect >> 2) + 4);
-            const width = m._qvn_canvas_width();
-            const height = m._qvn_canvas_height();
-            const pixels = m._qvn_canvas_pixels();
-            if (pixels && width > 0 && height > 0) {
-                const image = new ImageData(new Uint8ClampedArray(m.HEAPU8.buffer, pixels, width * height * 4),
-                    width, height);
-                this.context2d.putImageData(image, 0, 0, left, top, right - left, bottom - top);
-                if (this.stats.firstChunkAt && !this.stats.firstFrameAt) this.stats.firstFrameAt = performance.now();
-            }
-        }
-        this.updateCursor();
-    }
-
-    updateCursor() {
-        const m = this.module;
-        const serial = m._qvn_cursor_serial();
-        if (serial === this.cursorSerial) return;
-        this.cursorSerial = serial;
-        const pixels = m._qvn_cursor(this.info);
-        if (!pixels) {
-            this.canvas.style.cursor = "none";
-            return;
-        }
-        const [width, height, hotX, hotY] = m.HEAP32.subarray(this.info >> 2, (this.info >> 2) + 4);
-        const argb = m.HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height);
-        const drawing = document.createElement("canvas");
-        drawing.width = width;
-        drawing.height = height;
-        const image = drawing.getContext("2d").createImageData(width, height);
-        for (let i = 0; i < argb.length; ++i) {
-            const pixel = argb[i];
-            image.data[i * 4] = (pixel >>> 16) & 0xff;
-            image.data[i * 4 + 1] = (pixel >>> 8) & 0xff;
-            image.data[i * 4 + 2] = pixel & 0xff;
-            image.data[i * 4 + 3] = (pixel >>> 24) & 0xff;
-        }
-        drawing.getContext("2d").putImageData(image, 0, 0);
-        this.canvas.style.cursor = `url(${drawing.toDataURL()}) ${hotX} ${hotY}, auto`;
-    }
-
-    pageServices() {
-        return {
-            messageBox: (caption, text) => this.showDialog(caption, text),
-            playVoice: (voice, samples, channels, rate) => {
-                if (channels < 1 || channels > 32 || rate <= 0) return false;
-                this.voices.set(voice, sound.play(samples, channels, rate));
-                return true;
-            },
-            silenceVoice: (voice) => {
-                sound.silence(this.voices.get(voice));
-                this.voices.delete(voice);
-            },
-            quietBox: (caption, text) => this.logQuietBox(caption, text),
-            screenState: (text, paused) => this.showScreenState(text, paused),
-        };
+    // The pixels on the player's canvas: { width, height, data } (RGBA).
+    pixels() {
+        return this.ask({ type: "pixels" });
     }
 
     // A box of the sound layer, answered at once: the console has it, once.
@@ -673,6 +585,7 @@ export class QvnPlayer {
         if (index < 0) return;
         this.dialogs.splice(index, 1);
         dialog.remove();
+        this.send({ type: "answer" });
         if (this.dialogs.length) {
             this.openDialog(this.dialogs[0]);
             return;
@@ -680,34 +593,13 @@ export class QvnPlayer {
         if (this.stopped) return;
         this.exposeOverlays(false);
         this.box.focus({ preventScroll: true });
-        // What arrived while the box was open goes to the plug-in now, in order.
-        while (this.held.length && !this.waiting() && !this.stopped) {
-            this.deliver(this.held.shift());
-        }
-        if (this.waiting()) return;
-        if (this.heldEnd !== null) {
-            const reason = this.heldEnd;
-            this.heldEnd = null;
-            this.endStream(reason);
-        }
-        this.pump();
     }
 
     // The player stops for good: its last frame stays, with the reason below it.
-    stop(reason, error) {
+    stop(reason) {
         if (this.stopped) return;
-        this.finalPresent = true;
-        if (this.module) {
-            try {
-                this.present();
-            } catch {
-                // the module is past showing anything
-            }
-        }
-        this.finalPresent = false;
         this.close();
         this.stopReason = reason;
-        if (error) console.warn("qvn: the player stopped", error);
         this.note(`${reason}. This animation has stopped.`);
     }
 
@@ -744,7 +636,7 @@ export class QvnPlayer {
         this.box.setAttribute("aria-label", `${this.name}${paused}`);
     }
 
-    // The module tells each change of the words in the window and of the pause; only a
+    // The engine tells each change of the words in the window and of the pause; only a
     // change of the words is announced.
     showScreenState(text, paused) {
         if (text !== this.screen.text) this.words.textContent = text;
@@ -763,26 +655,37 @@ export class QvnPlayer {
     activate() {
         const x = Math.floor(this.canvas.width / 2);
         const y = Math.floor(this.canvas.height / 2);
-        this.call(() => this.module._qvn_pointer(1, x, y, 0));
-        this.call(() => this.module._qvn_pointer(2, x, y, 0));
-        if (!this.virtualClock) this.pump();
+        this.send({ type: "pointer", kind: 1, x, y, button: 0 });
+        this.send({ type: "pointer", kind: 2, x, y, button: 0 });
     }
 
     // ----- input
 
+    // Keys come to the player's element, which takes the focus; keys typed into one of
+    // its dialogs are the dialog's.
     listen() {
+        const key = (down) => (event) => {
+            if (event.target === this.box && this.keyEvent(event, down)) event.preventDefault();
+        };
+        this.box.addEventListener("keydown", key(true));
+        this.box.addEventListener("keyup", key(false));
+        this.listenToCanvas();
+    }
+
+    // The mouse on the canvas; again for a canvas that replaces the first.
+    listenToCanvas() {
         const position = (event) => {
             const area = this.canvas.getBoundingClientRect();
-            const x = Math.floor((event.clientX - area.left) * this.canvas.width / (area.width || 1));
-            const y = Math.floor((event.clientY - area.top) * this.canvas.height / (area.height || 1));
-            return [Math.max(0, Math.min(this.canvas.width - 1, x)), Math.max(0, Math.min(this.canvas.height - 1, y))];
+            const x = Math.floor((event.clientX - area.left) * this.width / (area.width || 1));
+            const y = Math.floor((event.clientY - area.top) * this.height / (area.height || 1));
+            return [Math.max(0, Math.min(this.width - 1, x)), Math.max(0, Math.min(this.height - 1, y))];
         };
-        const blocked = () => !this.module || this.stopped || this.dialogs.length > 0;
-        this.canvas.addEventListener("pointermove", (event) => {
+        const blocked = () => this.stopped || this.dialogs.length > 0;
+        const canvas = this.canvas;
+        canvas.addEventListener("pointermove", (event) => {
             if (blocked()) return;
             const [x, y] = position(event);
-            this.call(() => this.module._qvn_pointer(0, x, y, 0));
-            if (!this.virtualClock) this.pump();
+            this.send({ type: "pointer", kind: 0, x, y, button: 0 });
         });
         const button = (kind) => (event) => {
             if (event.button !== 0 && event.button !== 2) return;
@@ -790,29 +693,22 @@ export class QvnPlayer {
                 this.box.focus({ preventScroll: true });
                 // The release reaches the player even off the canvas, as the mouse's
                 // capture by a window did.
-                this.canvas.setPointerCapture?.(event.pointerId);
+                canvas.setPointerCapture?.(event.pointerId);
             }
             if (blocked()) return;
             const [x, y] = position(event);
-            this.call(() => this.module._qvn_pointer(kind, x, y, event.button === 2 ? 1 : 0));
-            if (!this.virtualClock) this.pump();
+            this.send({ type: "pointer", kind, x, y, button: event.button === 2 ? 1 : 0 });
             event.preventDefault();
         };
-        this.canvas.addEventListener("pointerdown", button(1));
-        this.canvas.addEventListener("pointerup", button(2));
-        this.canvas.addEventListener("contextmenu", (event) => event.preventDefault());
-        this.canvas.addEventListener("pointerenter", () => { hovered = this; });
-        this.canvas.addEventListener("pointerleave", () => { if (hovered === this) hovered = null; });
-        const key = (down) => (event) => {
-            if (this.keyEvent(event, down)) event.preventDefault();
-        };
-        // Keys typed into one of the player's dialogs are the dialog's.
-        this.box.addEventListener("keydown", (event) => { if (event.target === this.box) key(true)(event); });
-        this.box.addEventListener("keyup", (event) => { if (event.target === this.box) key(false)(event); });
+        canvas.addEventListener("pointerdown", button(1));
+        canvas.addEventListener("pointerup", button(2));
+        canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+        canvas.addEventListener("pointerenter", () => { hovered = this; });
+        canvas.addEventListener("pointerleave", () => { if (hovered === this) hovered = null; });
     }
 
     keyEvent(event, down) {
-        if (!this.module || this.stopped || this.dialogs.length > 0) return false;
+        if (this.stopped || this.dialogs.length > 0) return false;
         if (isActivationKey(event)) {
             if (down && !event.repeat) this.activate();
             return true;
@@ -823,8 +719,7 @@ export class QvnPlayer {
             if ((upper >= "A" && upper <= "Z") || (upper >= "0" && upper <= "9")) code = upper.charCodeAt(0);
         }
         if (code === undefined) return false;
-        this.call(() => this.module._qvn_key(code, down ? 1 : 0));
-        if (!this.virtualClock) this.pump();
+        this.send({ type: "key", code, down });
         return true;
     }
 }
@@ -879,18 +774,36 @@ function replace(element) {
     const width = dimension(element, "width", measured.width, 320);
     const height = dimension(element, "height", measured.height, 240);
     const virtualClock = (element.getAttribute("data-qvn-clock") || "").toLowerCase() === "virtual";
-    const player = new QvnPlayer(element, url, width, height, soundsFor(element, url), virtualClock, {
-        boxes: boxesFor(element),
-        startPaused: !virtualClock && prefersReducedMotion(),
-    });
+    // A frame made from an <embed> is left unclosed by the rewriting, so the rest of the
+    // archived page has become the frame's text: it goes back on the page after the player.
+    const swallowed = element.localName === "iframe" ? element.textContent : "";
+    const player = new QvnPlayer(element, {
+        animationUrl: url, width, height, soundsUrl: soundsFor(element, url), virtualClock,
+        boxes: boxesFor(element), startPaused: !virtualClock && prefersReducedMotion(),
+    }, { ...settings.options });
     players.set(element, player);
+    if (swallowed.trim()) {
+        const rest = document.createElement("template");
+        rest.innerHTML = swallowed;
+        player.words.after(rest.content); // after the player and its words
+    }
     return player;
 }
 
 let started = false;
 
-// Replaces the animations under root now, and every one added to the page later.
-export function start(root = document) {
+// Players whose element has left the page end.
+function closeRemoved(node) {
+    const boxes = node.classList?.contains("qvn-player") ? [node] : [...(node.querySelectorAll?.(".qvn-player") ?? [])];
+    for (const box of boxes) {
+        if (!box.isConnected && box.qvnPlayer && !box.qvnPlayer.stopped) box.qvnPlayer.close();
+    }
+}
+
+// Replaces the animations under root now, and every one added to the page later; options
+// are passed to configure first.
+export function start(root = document, options = undefined) {
+    if (options) configure(options);
     for (const element of candidatesIn(root)) replace(element);
     if (started) return;
     started = true;
@@ -908,6 +821,8 @@ export function start(root = document) {
                     for (const element of candidatesIn(node)) replace(element);
                 }
             }
+            // A player moved elsewhere on the page is connected again by now.
+            for (const node of change.removedNodes) queueMicrotask(() => closeRemoved(node));
         }
     }).observe(document.documentElement, {
         childList: true, subtree: true, attributes: true, attributeFilter: ["src", "data", "type", "value"],
@@ -925,7 +840,8 @@ export function playersOf(root = document) {
     return [...root.querySelectorAll(".qvn-player")].map((box) => box.qvnPlayer).filter(Boolean);
 }
 
-if (typeof document !== "undefined") {
+// Named by the loader, this side waits for the loader to start it with its options.
+if (typeof document !== "undefined" && !globalThis.qvnLoader) {
     if (document.readyState === "loading") {
         document.addEventListener("DOMContentLoaded", () => start(), { once: true });
     } else {

@@ -1,7 +1,8 @@
-// The functions the page side (qvn.js) calls in the player's WebAssembly module, and the
-// page's functions the module calls back: message boxes, quiet boxes, sound, and the
-// player's screen state (its words and whether it is paused), one call per change. One
-// module instance plays one animation, so the session is a single object of the module.
+// The functions the web player's engine (qvn-engine.js) calls in the player's WebAssembly
+// module, and the engine's functions the module calls back, which the engine passes on to
+// the page: message boxes, quiet boxes, sound, and the player's screen state (its words and
+// whether it is paused), one call per change. One module instance plays one animation, so
+// the session is a single object of the module.
 #include "platform/gdi/ansi_text.h"
 #include "web/player/web_session.h"
 

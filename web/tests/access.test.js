@@ -7,7 +7,8 @@ import { execFileSync } from "node:child_process";
 import { existsSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { launch } from "./browser.js";
+import { launch, openPage } from "./browser.js";
+import { digestsOver } from "./canvas.js";
 import { startServer } from "./server.js";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -29,12 +30,7 @@ after(async () => {
     await server?.close();
 });
 
-async function open(path, options = {}) {
-    const page = await browser.newPage(options);
-    page.on("pageerror", (error) => console.error(`page error: ${error.message}`));
-    await page.goto(server.origin + path);
-    return page;
-}
+const open = (path, options) => openPage(browser, server.origin + path, options);
 
 function player(page, id, property) {
     return page.evaluate(([id, property]) => {
@@ -46,22 +42,6 @@ function player(page, id, property) {
 function waitForWords(page, id) {
     return page.waitForFunction((id) => document.getElementById(id)?.qvnPlayer?.screen?.text,
         id, { timeout: 10000 });
-}
-
-// Digests of the player's canvas taken every interval milliseconds.
-async function digestsOver(page, id, count, interval) {
-    const digests = [];
-    for (let i = 0; i < count; ++i) {
-        digests.push(await page.evaluate((id) => {
-            const canvas = document.getElementById(id).querySelector("canvas");
-            const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-            let hash = 2166136261;
-            for (let i = 0; i < data.length; ++i) hash = Math.imul(hash ^ data[i], 16777619) >>> 0;
-            return hash;
-        }, id));
-        await page.waitForTimeout(interval);
-    }
-    return digests;
 }
 
 // The demo's texts, as the inspector reads them from the file.

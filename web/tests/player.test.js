@@ -9,8 +9,9 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { PNG } from "pngjs";
-import { launch } from "./browser.js";
+import { launch, openPage } from "./browser.js";
 import { startServer } from "./server.js";
+import { canvasPixels, digestsOver, waitForFirstFrame } from "./canvas.js";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const site = resolve(process.env.QVN_WEB_SITE ?? join(here, "../../build/wasm/web/site"));
@@ -34,45 +35,7 @@ after(async () => {
     await server?.close();
 });
 
-async function open(path) {
-    const page = await browser.newPage();
-    page.on("pageerror", (error) => console.error(`page error: ${error.message}`));
-    await page.goto(server.origin + path);
-    return page;
-}
-
-// The player's canvas as RGBA bytes, carried out of the page as a PNG.
-async function canvasPixels(page, id) {
-    const url = await page.evaluate((id) => document.getElementById(id).querySelector("canvas").toDataURL("image/png"), id);
-    const png = PNG.sync.read(Buffer.from(url.slice(url.indexOf(",") + 1), "base64"));
-    return { width: png.width, height: png.height, data: png.data };
-}
-
-// A digest of the canvas, taken in the page so that only the number comes back.
-function canvasDigest(page, id) {
-    return page.evaluate((id) => {
-        const canvas = document.getElementById(id).querySelector("canvas");
-        const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-        let hash = 2166136261;
-        for (let i = 0; i < data.length; ++i) hash = Math.imul(hash ^ data[i], 16777619) >>> 0;
-        return hash;
-    }, id);
-}
-
-function waitForFirstFrame(page, id, timeout = 10000) {
-    return page.waitForFunction((id) => document.getElementById(id)?.qvnPlayer?.stats.firstFrameAt > 0,
-        id, { timeout });
-}
-
-// Digests of the canvas taken every interval milliseconds.
-async function digestsOver(page, id, count, interval) {
-    const digests = [];
-    for (let i = 0; i < count; ++i) {
-        digests.push(await canvasDigest(page, id));
-        await page.waitForTimeout(interval);
-    }
-    return digests;
-}
+const open = (path) => openPage(browser, server.origin + path);
 
 // The canvas of the virtual-clock page after it has run that long.
 async function shownAt(at) {

@@ -1,6 +1,8 @@
 // A small static server on the loopback address for the web tests: it serves the built
-// site, the test pages, and any site file slowly under /slow/ (?rate= bytes per second,
-// default 2000), noting when each slow response has been sent in full.
+// site, the test pages, any site file slowly under /slow/ (?rate= bytes per second,
+// default 2000), noting when each slow response has been sent in full, and any site file
+// late under /late/ (after 2 seconds), noting when each was asked for and sent. Files
+// given in `extra` (address -> { type, body }) are served as they are.
 import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
 import { extname, join, normalize, resolve } from "node:path";
@@ -16,14 +18,27 @@ function inside(root, path) {
     return full.startsWith(resolve(root)) ? full : null;
 }
 
-export async function startServer({ site, pages }) {
+export async function startServer({ site, pages, extra = new Map() }) {
     const slowFinished = new Map(); // path -> performance.now() when sent in full
+    const late = new Map(); // path -> { asked, sent } in performance.now() time
     const server = createServer(async (request, response) => {
         const url = new URL(request.url, "http://localhost");
         let path = url.pathname;
         let slow = false;
+        if (extra.has(path)) {
+            const { type, body } = extra.get(path);
+            response.writeHead(200, { "content-type": type, "content-length": body.length, "cache-control": "no-store" });
+            response.end(body);
+            return;
+        }
         if (path.startsWith("/slow/")) {
             slow = true;
+            path = path.slice(5);
+        } else if (path.startsWith("/late/")) {
+            const entry = { asked: performance.now(), sent: 0 };
+            late.set(url.pathname, entry);
+            await new Promise((done) => setTimeout(done, 2000));
+            entry.sent = performance.now();
             path = path.slice(5);
         }
         const root = path.startsWith("/pages/") ? pages : site;
@@ -68,6 +83,7 @@ export async function startServer({ site, pages }) {
     return {
         origin: `http://127.0.0.1:${port}`,
         slowFinished,
+        late,
         close: () => new Promise((done) => { server.closeAllConnections?.(); server.close(done); }),
     };
 }

@@ -1,4 +1,4 @@
-#include "elf_section.h"
+#include "host/module_section.h"
 #include "src/plugin/registration.h"
 
 #include <algorithm>
@@ -125,7 +125,7 @@ TEST(VersionResource, ReadersStayInsideDamagedResources) {
 
 TEST(VersionResource, TheModuleFileCarriesItInItsOwnSection) {
     std::optional<std::vector<uint8_t>> section =
-        ReadElfSection(QVN_PLUGIN_MODULE, VersionResourceSection);
+        qvn::host::ReadModuleSection(QVN_PLUGIN_MODULE, VersionResourceSection);
     ASSERT_TRUE(section) << QVN_PLUGIN_MODULE;
     std::span<const uint8_t> expected = VersionResource();
     EXPECT_TRUE(std::equal(section->begin(), section->end(), expected.begin(), expected.end()));

@@ -1,5 +1,7 @@
-// Reads one named section out of a 64-bit ELF file, the way a host finds the version
-// resource in the module file without loading it.
+// Reads one named section out of a 64-bit ELF module file, the way a host finds the
+// plug-in's version resource in the module file without loading it, as a browser read the
+// version resource of a plug-in it had not loaded yet. Header-only: native hosts and tools
+// use it; the web build never reads module files.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +13,12 @@
 #include <string>
 #include <vector>
 
-inline std::optional<std::vector<uint8_t>> ReadElfSection(const std::string& path,
-                                                          const std::string& name) {
+namespace qvn::host {
+
+// The bytes of the section, or nothing when the file is not a 64-bit ELF file or has no
+// section of that name inside its bounds.
+inline std::optional<std::vector<uint8_t>> ReadModuleSection(const std::string& path,
+                                                             const std::string& name) {
     std::ifstream file(path, std::ios::binary);
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
     auto within = [&](uint64_t offset, uint64_t size) {
@@ -56,3 +62,5 @@ inline std::optional<std::vector<uint8_t>> ReadElfSection(const std::string& pat
     }
     return std::nullopt;
 }
+
+} // namespace qvn::host
