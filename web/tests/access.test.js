@@ -127,20 +127,24 @@ describe("the accessible player", { skip: awaitingPlayer }, () => {
 
     test("with reduced motion it starts paused on its first frame until Enter", async () => {
         const texts = demoTexts();
-        const page = await open("/index.html", { reducedMotion: "reduce" });
-        await waitForWords(page, "movie-0");
-        await page.waitForFunction(() => document.getElementById("movie-0").qvnPlayer.screen.paused,
-            null, { timeout: 5000 });
-        assert.equal(await page.getAttribute("#movie-0", "aria-label"), `Animation, 320 by 200 pixels${paused}`);
         const firstFrame = texts.filter((t) => t.frames.includes(1)).map((t) => t.text);
-        assert.deepEqual((await player(page, "movie-0", "screen")).text.split("\n"), firstFrame);
-        assert.equal(new Set(await digestsOver(page, "movie-0", 6, 100)).size, 1, "the animation moved");
-        await page.focus("#movie-0");
-        await page.keyboard.press("Enter");
-        await page.waitForTimeout(150);
-        assert.ok(new Set(await digestsOver(page, "movie-0", 6, 120)).size > 2, "Enter did not start it");
-        assert.equal((await player(page, "movie-0", "screen")).paused, false);
-        await page.close();
+        // The engine in its worker, and on the page.
+        for (const [path, id] of [["/index.html", "movie-0"], ["/pages/responsive.html?worker=no", "movie"]]) {
+            const page = await open(path, { reducedMotion: "reduce" });
+            await waitForWords(page, id);
+            await page.waitForFunction((id) => document.getElementById(id).qvnPlayer.screen.paused,
+                id, { timeout: 5000 });
+            assert.equal(await player(page, id, "inWorker"), path === "/index.html", path);
+            assert.equal(await page.getAttribute(`#${id}`, "aria-label"), `Animation, 320 by 200 pixels${paused}`);
+            assert.deepEqual((await player(page, id, "screen")).text.split("\n"), firstFrame, path);
+            assert.equal(new Set(await digestsOver(page, id, 6, 100)).size, 1, `${path}: the animation moved`);
+            await page.focus(`#${id}`);
+            await page.keyboard.press("Enter");
+            await page.waitForTimeout(150);
+            assert.ok(new Set(await digestsOver(page, id, 6, 120)).size > 2, `${path}: Enter did not start it`);
+            assert.equal((await player(page, id, "screen")).paused, false, path);
+            await page.close();
+        }
     });
 });
 
@@ -158,8 +162,12 @@ describe("boxes of missing sounds", { skip: awaitingPlayer }, () => {
     }
 
     test("quiet: no dialog, each box once on the console, and the animation plays on", async () => {
-        for (const path of ["/pages/boxes-quiet.html", "/pages/boxes-page-quiet.html"]) {
+        // The element's setting, the page's, and the loader's options, with the engine in its
+        // worker and on the page.
+        for (const path of ["/pages/boxes-quiet.html", "/pages/boxes-page-quiet.html", "/pages/boxes-loader.html",
+            "/pages/boxes-loader.html?worker=no"]) {
             const { page, logged } = await boxesOf(path, "movie");
+            assert.equal(await player(page, "movie", "inWorker"), !path.endsWith("worker=no"), path);
             assert.equal(await page.locator("#movie .qvn-dialog").count(), 0, `${path}: a dialog is shown`);
             const quiet = await player(page, "movie", "quietBoxes");
             assert.ok(quiet.length >= 2, `${path}: ${quiet.length} quiet boxes`);
