@@ -2,6 +2,8 @@
 // also when the browser ends it from inside the plug-in's own work.
 #include "fake_browser.h"
 #include "platform/backends/headless_display.h"
+#include "platform/kernel/dos_path.h"
+#include "platform/kernel/profile.h"
 #include "platform/mmsystem/mci_service.h"
 #include "platform/user/reset.h"
 #include "platform/user/user_observers.h"
@@ -12,10 +14,13 @@
 #include "src/plugin/resources.h"
 #include "src/window/movie_window.h"
 #include "tests/host/movie_builder.h"
+#include "tests/platform/kernel/scratch_folder.h"
 #include "tests/src/player/failing_allocation.h"
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -303,5 +308,106 @@ TEST_F(Attachment, DestroyedFromABoxOfItsOwnChunkTheRecordLastsUntilTheWriteRetu
     EXPECT_EQ(RecordedCalls().liveAllocations, 0);
     Run(100);
 }
+
+// A browser call made from inside a box that the instance's own destruction opens, and
+// what the instance answers while its destroy is under way.
+// Thirty frames, the first naming sound 5.
+std::vector<uint8_t> MovieWithASound() {
+    qvn::test::MovieRecipe recipe;
+    recipe.frames = 30;
+    recipe.sounds = {{1, 5}};
+    return qvn::test::MakeMovie(recipe);
+}
+
+struct CallDuringDestroy {
+    const char* name;
+    std::function<int(NPP, NPWindow&)> call;
+    int refused;
+};
+
+void PrintTo(const CallDuringDestroy& call, std::ostream* out) {
+    *out << call.name;
+}
+
+class DestroyReentry : public Attachment, public ::testing::WithParamInterface<CallDuringDestroy> {
+protected:
+    void SetUp() override {
+        Attachment::SetUp();
+        // A browser installed on drive C whose sound folder holds no file: the frame's
+        // sound cannot be opened, and stopping and closing it when the animation goes
+        // fail too, each with a box of its own.
+        ASSERT_TRUE(win::dos::SetDriveRoot('C', drive.Path()));
+        drive.Write("WINDOWS/WIN.INI", "[Netscape]\r\nini=C:\\NETSCAPE\\NETSCAPE.INI\r\n");
+        drive.Write("NETSCAPE/NETSCAPE.INI", "[Main]\r\nInstall Directory=C:\\NETSCAPE\r\n");
+        win::SetWindowsDirectory("C:\\WINDOWS");
+    }
+    void TearDown() override {
+        Attachment::TearDown();
+        win::dos::SetDriveRoot('C', {});
+    }
+
+    qvn::test::ScratchFolder drive;
+};
+
+TEST_P(DestroyReentry, ACallFromABoxOfTheDestroyIsRefusedAndTheRecordGoesOnce) {
+    ASSERT_EQ(NPP_SetWindow(&handle, &description), NPERR_NO_ERROR);
+    Stream(MovieWithASound());
+    Run(200);
+    ASSERT_GT(Record()->animation->CurrentFrame(), 0);
+    // Opening and playing the missing file.
+    ASSERT_EQ(presenter.shown.size(), 2u);
+
+    int answer = -1;
+    int liveDuringCall = -1;
+    presenter.action = [&] {
+        answer = GetParam().call(&handle, description);
+        liveDuringCall = RecordedCalls().liveAllocations;
+    };
+    EXPECT_EQ(NPP_Destroy(&handle, nullptr), NPERR_NO_ERROR);
+    EXPECT_EQ(answer, GetParam().refused);
+    // The record outlived the nested call, and went once, with the outer destroy.
+    EXPECT_EQ(liveDuringCall, 1);
+    EXPECT_EQ(RecordedCalls().liveAllocations, 0);
+    EXPECT_EQ(handle.pdata, nullptr);
+    // The destroy went on to its end: stopping and closing the sound both failed.
+    ASSERT_EQ(presenter.shown.size(), 4u);
+    EXPECT_EQ(presenter.shown[2].caption, presenter.shown[3].caption);
+    Run(200);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, DestroyReentry,
+    ::testing::Values(
+        CallDuringDestroy{"Write",
+                          [](NPP instance, NPWindow&) {
+                              // A whole movie, which would otherwise be fed to the
+                              // animation that is going.
+                              std::vector<uint8_t> chunk = MovieWithASound();
+                              NPStream stream{};
+                              return NPP_Write(instance, &stream, 0,
+                                               static_cast<int32_t>(chunk.size()), chunk.data());
+                          },
+                          0},
+        CallDuringDestroy{
+            "Destroy", [](NPP instance, NPWindow&) { return int{NPP_Destroy(instance, nullptr)}; },
+            NPERR_NO_ERROR},
+        CallDuringDestroy{
+            "SetWindow",
+            [](NPP instance, NPWindow& window) { return int{NPP_SetWindow(instance, &window)}; },
+            NPERR_GENERIC_ERROR},
+        CallDuringDestroy{"NewStream",
+                          [](NPP instance, NPWindow&) {
+                              uint16_t type = 0;
+                              NPStream stream{};
+                              return int{NPP_NewStream(instance, nullptr, &stream, 0, &type)};
+                          },
+                          NPERR_INVALID_INSTANCE_ERROR},
+        CallDuringDestroy{"DestroyStream",
+                          [](NPP instance, NPWindow&) {
+                              NPStream stream{};
+                              return int{NPP_DestroyStream(instance, &stream, NPRES_DONE)};
+                          },
+                          NPERR_INVALID_INSTANCE_ERROR}),
+    [](const ::testing::TestParamInfo<CallDuringDestroy>& info) { return info.param.name; });
 
 } // namespace
