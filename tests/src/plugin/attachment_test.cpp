@@ -410,4 +410,59 @@ INSTANTIATE_TEST_SUITE_P(
                           NPERR_INVALID_INSTANCE_ERROR}),
     [](const ::testing::TestParamInfo<CallDuringDestroy>& info) { return info.param.name; });
 
+// The browser destroys the instance from a box of a later chunk's delivery: the window and
+// the animation go as the delivery ends, and their sound, which cannot be stopped or
+// closed, opens boxes of its own then, from which the browser calls again.
+TEST_F(DestroyReentry, DestroyedFromAChunksBoxThenCalledFromTheBoxesOfItsSound) {
+    ASSERT_EQ(NPP_SetWindow(&handle, &description), NPERR_NO_ERROR);
+    // Three chunks: the first block, all but the last of the others, and the last one.
+    const std::vector<uint8_t> movie = MovieWithASound();
+    const std::vector<size_t> ends = qvn::test::BlockEnds(movie);
+    auto chunk = [&](size_t from, size_t to) {
+        return std::vector<uint8_t>(movie.begin() + static_cast<long>(from),
+                                    movie.begin() + static_cast<long>(to));
+    };
+    std::vector<uint8_t> first = chunk(0, ends.front());
+    std::vector<uint8_t> middle = chunk(ends.front(), ends[ends.size() - 2]);
+    std::vector<uint8_t> last = chunk(ends[ends.size() - 2], movie.size());
+    uint16_t type = 0;
+    NPStream stream{};
+    auto write = [&](std::vector<uint8_t>& bytes) {
+        return NPP_Write(&handle, &stream, 0, static_cast<int32_t>(bytes.size()), bytes.data());
+    };
+    ASSERT_EQ(NPP_NewStream(&handle, nullptr, &stream, 0, &type), NPERR_NO_ERROR);
+    ASSERT_EQ(write(first), static_cast<int32_t>(first.size()));
+    ASSERT_EQ(write(middle), static_cast<int32_t>(middle.size()));
+    Run(200);
+    ASSERT_GT(Record()->animation->CurrentFrame(), 0);
+    // Opening and playing the missing file.
+    ASSERT_EQ(presenter.shown.size(), 2u);
+
+    std::vector<int> answers;
+    presenter.action = [&] {
+        // The memory box of the last chunk: the window and the animation wait for the
+        // delivery to end, and the record for the write to return.
+        answers.push_back(NPP_Destroy(&handle, nullptr));
+        answers.push_back(RecordedCalls().liveAllocations);
+        presenter.action = [&] {
+            // The first box of the sound, as the delivery ends.
+            std::vector<uint8_t> again = last;
+            answers.push_back(write(again));
+            answers.push_back(NPP_Destroy(&handle, nullptr));
+            answers.push_back(RecordedCalls().liveAllocations);
+        };
+    };
+    {
+        FailingAllocation refuse(1);
+        EXPECT_EQ(write(last), static_cast<int32_t>(last.size()));
+        EXPECT_EQ(refuse.Refused(), 1);
+    }
+    EXPECT_EQ(answers, (std::vector<int>{NPERR_NO_ERROR, 1, 0, NPERR_NO_ERROR, 1}));
+    EXPECT_EQ(RecordedCalls().liveAllocations, 0);
+    EXPECT_EQ(handle.pdata, nullptr);
+    // The chunk's memory box, then stopping and closing the sound.
+    EXPECT_EQ(presenter.shown.size(), 5u);
+    Run(200);
+}
+
 } // namespace
