@@ -72,6 +72,7 @@ def main():
         print(f"{len(failed)} of {len(found)} test programs failed in shuffled order",
               file=sys.stderr)
         return 1
+    print(f"{len(found)} test programs passed in shuffled order", file=sys.stderr)
     return 0
 
 
