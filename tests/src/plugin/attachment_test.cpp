@@ -3,7 +3,6 @@
 #include "fake_browser.h"
 #include "platform/backends/headless_display.h"
 #include "platform/kernel/dos_path.h"
-#include "platform/kernel/profile.h"
 #include "platform/mmsystem/mci_service.h"
 #include "platform/user/reset.h"
 #include "platform/user/user_observers.h"
@@ -339,7 +338,6 @@ protected:
         ASSERT_TRUE(win::dos::SetDriveRoot('C', drive.Path()));
         drive.Write("WINDOWS/WIN.INI", "[Netscape]\r\nini=C:\\NETSCAPE\\NETSCAPE.INI\r\n");
         drive.Write("NETSCAPE/NETSCAPE.INI", "[Main]\r\nInstall Directory=C:\\NETSCAPE\r\n");
-        win::SetWindowsDirectory("C:\\WINDOWS");
     }
     void TearDown() override {
         Attachment::TearDown();
