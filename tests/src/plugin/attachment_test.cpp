@@ -308,8 +308,6 @@ TEST_F(Attachment, DestroyedFromABoxOfItsOwnChunkTheRecordLastsUntilTheWriteRetu
     Run(100);
 }
 
-// A browser call made from inside a box that the instance's own destruction opens, and
-// what the instance answers while its destroy is under way.
 // Thirty frames, the first naming sound 5.
 std::vector<uint8_t> MovieWithASound() {
     qvn::test::MovieRecipe recipe;
@@ -318,6 +316,8 @@ std::vector<uint8_t> MovieWithASound() {
     return qvn::test::MakeMovie(recipe);
 }
 
+// A browser call made from inside a box that the instance's own destruction opens, and
+// what the instance answers while its destroy is under way.
 struct CallDuringDestroy {
     const char* name;
     std::function<int(NPP, NPWindow&)> call;
@@ -369,7 +369,8 @@ TEST_P(DestroyReentry, ACallFromABoxOfTheDestroyIsRefusedAndTheRecordGoesOnce) {
     EXPECT_EQ(handle.pdata, nullptr);
     // The destroy went on to its end: stopping and closing the sound both failed.
     ASSERT_EQ(presenter.shown.size(), 4u);
-    EXPECT_EQ(presenter.shown[2].caption, presenter.shown[3].caption);
+    EXPECT_EQ(presenter.shown[2].text.rfind("stop ", 0), 0u);
+    EXPECT_EQ(presenter.shown[3].text.rfind("close ", 0), 0u);
     Run(200);
 }
 
@@ -459,7 +460,10 @@ TEST_F(DestroyReentry, DestroyedFromAChunksBoxThenCalledFromTheBoxesOfItsSound) 
     EXPECT_EQ(RecordedCalls().liveAllocations, 0);
     EXPECT_EQ(handle.pdata, nullptr);
     // The chunk's memory box, then stopping and closing the sound.
-    EXPECT_EQ(presenter.shown.size(), 5u);
+    ASSERT_EQ(presenter.shown.size(), 5u);
+    EXPECT_EQ(presenter.shown[2].caption, "Error");
+    EXPECT_EQ(presenter.shown[3].text.rfind("stop ", 0), 0u);
+    EXPECT_EQ(presenter.shown[4].text.rfind("close ", 0), 0u);
     Run(200);
 }
 
