@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite, in the optimised build and under
-# AddressSanitizer + UndefinedBehaviorSanitizer; then timed runs of the fuzzers (clang's
-# libFuzzer, under the same sanitizers) over their committed corpora: a minute of the
-# stream player, twenty seconds each of the web player's wave and face-list readers and of
-# the inspector's reader; last, the web player's tests in headless Chromium
-# (scripts/test-web.sh).
+# AddressSanitizer + UndefinedBehaviorSanitizer: each test on its own, then every test
+# program once as a whole in shuffled order, so that tests that depend on one another
+# fail (scripts/test-shuffled.py prints its seed; QVN_SHUFFLE_SEED=N repeats an order).
+# Then timed runs of the fuzzers (clang's libFuzzer, under the same sanitizers) over their
+# committed corpora: a minute of the stream player, twenty seconds each of the web
+# player's wave and face-list readers and of the inspector's reader; last, the web
+# player's tests in headless Chromium (scripts/test-web.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -12,6 +14,7 @@ for preset in default asan; do
     echo "== $preset build" >&2
     scripts/build.sh "$preset"
     ctest --preset "$preset" -j "$(nproc)"
+    scripts/test-shuffled.py "$preset"
 done
 echo "== fuzz run" >&2
 cmake --preset fuzz >/dev/null

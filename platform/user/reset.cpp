@@ -2,6 +2,9 @@
 
 #include "platform/user/window_system.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace win {
 
 using namespace detail;
@@ -28,6 +31,19 @@ void ResetWindowSystem() {
     system.keyToggled.reset();
     system.focus = nullptr;
     SetCursor(nullptr);
+    // Modules' cursors are forgotten, however often they were loaded: a module never
+    // destroys the cursors it loads for as long as it runs, and what it loaded before must
+    // not be found already loaded, with its old count, after the reset. The built-in arrow,
+    // which classes name, stays.
+    std::vector<uint32_t> loaded;
+    system.cursors.ForEach([&](uint32_t handle, const Cursor& cursor) {
+        if (!cursor.shared) {
+            loaded.push_back(handle);
+        }
+    });
+    for (uint32_t handle : loaded) {
+        system.cursors.Remove(handle);
+    }
 }
 
 } // namespace win

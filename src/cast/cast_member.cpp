@@ -7,6 +7,13 @@ CastMember::CastMember(int width, int height, int16_t objectCount, ObjectArray o
     : memberRect{0, 0, width, height}, palette(palette), map(map),
       objectCount(objects && objectCount > 0 ? objectCount : 0), objects(std::move(objects)) {}
 
+CastMember::~CastMember() {
+    // The array's own destruction would go last to first.
+    for (int i = 0; i < objectCount; ++i) {
+        objects[i].reset();
+    }
+}
+
 void CastMember::DrawAt(int x, int y) {
     win::OffsetRect(&memberRect, x - memberRect.left, y - memberRect.top);
     Draw();

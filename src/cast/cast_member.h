@@ -21,7 +21,9 @@ public:
     // map is not owned; the palette is the animation's, selected into the map at each draw.
     CastMember(int width, int height, int16_t objectCount, ObjectArray objects, OffscreenMap* map,
                win::HPALETTE palette);
-    virtual ~CastMember() = default;
+    // Destroys the objects first to last, in the record's order (their fonts are deleted
+    // in that order too), then frees the array.
+    virtual ~CastMember();
     CastMember(const CastMember&) = delete;
     CastMember& operator=(const CastMember&) = delete;
 

@@ -9,6 +9,7 @@
 #include "src/window/movie_window.h"
 
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -53,20 +54,26 @@ NPError NPP_Destroy(NPP instance, NPSavedData**) {
     if (!record) {
         return NPERR_NO_ERROR;
     }
+    // The record leaves the handle before anything of the instance goes. Deleting the
+    // animation can open boxes (a sound that cannot be stopped or closed), and the browser
+    // may call the instance from inside one: such a call finds no record and is refused,
+    // a second NPP_Destroy included, so nothing is fed to what is going and the record is
+    // released once. Nor is the handle touched again, which the browser may free as soon
+    // as a nested destroy has returned.
+    instance->pdata = nullptr;
     record->destroying = 1;
     // No further frame is advanced, whatever reaches the window before it goes.
     if (record->animation) {
         record->animation->Pause();
     }
     record->chunkData = nullptr;
-    if (record->movieWindow) {
-        // Stops the timer before the browser's procedure is back, so no tick reaches the
-        // window object after it; deleting the window deletes the animation.
-        DestroyMovieWindow(record->movieWindow);
-        record->movieWindow = nullptr;
-    }
+    // Stops the timer before the browser's procedure is back, so no tick reaches the
+    // window object after it; deleting the window deletes the animation. The record no
+    // longer names either while they go.
+    MovieWindow* movieWindow = std::exchange(record->movieWindow, nullptr);
     record->animation = nullptr;
-    instance->pdata = nullptr;
+    DestroyMovieWindow(movieWindow);
+    // Destroyed from a box of a chunk's delivery, the record lasts until that returns.
     if (!record->delivering) {
         ReleaseInstanceRecord(record);
     }

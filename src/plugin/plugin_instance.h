@@ -27,6 +27,8 @@ struct PluginInstance {
     // afterwards only tested for being there.
     NPWindow* window = nullptr;
     uint8_t streamOpen = 0;
+    // 1 from the start of NPP_Destroy, which first takes the record off the handle, so
+    // that no later browser call reaches it.
     uint8_t destroying = 0;
     // The chunk being delivered inside NPP_Write; it belongs to the browser and is null at
     // every other time.

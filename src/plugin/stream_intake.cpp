@@ -64,6 +64,9 @@ void WriteChunk(PluginInstance& record, int32_t length, const uint8_t* buffer) {
         DeliverChunk(record, buffer, length, false);
     }
     record.delivering = 0;
+    // A write is never taken once a destroy has begun (the record has left the handle),
+    // so a destroying record here was destroyed from inside this delivery, which left
+    // its release to us.
     if (record.destroying) {
         ReleaseInstanceRecord(&record);
         return;

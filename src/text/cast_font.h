@@ -23,7 +23,8 @@ private:
 };
 
 // Creates the platform font: a character height of pointSize + 2 pixels, weight 700 with
-// bold or 400 without, italic and underline as the flags say (zero or not), the default
+// bold or 400 without, italic and underline passed as the flags are given (a text cast
+// gives its style bits, 2 and 4; a set flag too wide for a byte is passed as 1), the default
 // character set, TrueType output precision, family roman, and the face name. A font the
 // platform does not give ends the process through the fatal report "Can't create font :
 // <face>, size : <pointSize>". Null when the font object itself cannot be allocated; no

@@ -1,5 +1,6 @@
 #include "platform/backends/headless_display.h"
 #include "platform/kernel/module.h"
+#include "platform/user/user_observers.h"
 #include "user_fixture.h"
 
 #include <array>
@@ -169,6 +170,23 @@ TEST_F(CursorTest, LoadingAgainAndAgainKeepsOneCursor) {
         ++destroyed;
     }
     EXPECT_EQ(destroyed, 1001);
+}
+
+TEST_F(CursorTest, AResetForgetsTheCursorsModulesLoadedAndKeepsTheArrow) {
+    HCURSOR held = LoadCursor(module, MAKEINTRESOURCE(103));
+    ASSERT_TRUE(LoadCursor(module, MAKEINTRESOURCE(103)));
+    HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+    ASSERT_TRUE(held && arrow);
+    SetCursor(held);
+    ResetWindowSystem();
+    EXPECT_EQ(CursorResourceId(held), 0);
+    EXPECT_EQ(SetCursor(held), nullptr);
+    EXPECT_EQ(CursorResourceId(arrow), 32512);
+    // Loaded afresh, with a count of its own: one destroy lets it go.
+    HCURSOR again = LoadCursor(module, MAKEINTRESOURCE(103));
+    EXPECT_EQ(CursorResourceId(again), 103);
+    EXPECT_TRUE(DestroyCursor(again));
+    EXPECT_EQ(CursorResourceId(again), 0);
 }
 
 TEST_F(CursorTest, MissingOrWrongResourcesGiveNoCursor) {

@@ -202,6 +202,43 @@ TEST(CastMember, SkipsEmptySlots) {
     EXPECT_EQ(Painted(image), 64);
 }
 
+// A text cast that notes its font as it goes, before the text cast deletes the font.
+class NotedText final : public TextCast {
+public:
+    NotedText(const char* text, std::vector<win::HFONT>& gone)
+        : TextCast(CastKind::Text, Fields({0, 0, 8, 8}, 255, 0, Black, Black, 255, Red, Red), Black,
+                   0, 10, 0, "Courier", text),
+          gone(gone) {}
+    ~NotedText() override { gone.push_back(Font() ? Font()->Handle() : win::HFONT()); }
+
+private:
+    std::vector<win::HFONT>& gone;
+};
+
+TEST(CastMember, DestroysItsObjectsAndTheirFontsInRecordOrder) {
+    std::vector<win::HFONT> gone;
+    ObjectList objects;
+    const char* const texts[] = {"first", "second", nullptr, "fourth"};
+    for (const char* text : texts) {
+        objects.push_back(text ? std::make_unique<NotedText>(text, gone) : nullptr);
+    }
+    std::vector<win::HFONT> made;
+    for (const std::unique_ptr<CastObject>& object : objects) {
+        if (object) {
+            made.push_back(static_cast<const TextCast&>(*object).Font()->Handle());
+        }
+    }
+    ASSERT_EQ(made.size(), 3u);
+    auto count = static_cast<int16_t>(objects.size());
+    auto member =
+        std::make_unique<CastMember>(16, 16, count, ToArray(std::move(objects)), nullptr, nullptr);
+    EXPECT_TRUE(gone.empty());
+    member.reset();
+    EXPECT_EQ(gone, made);
+    win::LOGFONT stale;
+    EXPECT_EQ(win::GetObject(made.back(), sizeof stale, &stale), 0);
+}
+
 TEST(CastMember, LaterObjectsPaintOverEarlierOnes) {
     CastCanvas canvas(32, 32);
     ObjectList objects;

@@ -217,17 +217,18 @@ TEST_P(TextStyleTest, MakesTheFontOfTheStyleBits) {
     win::LOGFONT font;
     ASSERT_NE(win::GetObject(text->Font()->Handle(), sizeof font, &font), 0);
     EXPECT_EQ(font.lfWeight, c.weight);
-    EXPECT_EQ(font.lfItalic != 0, c.italic != 0);
-    EXPECT_EQ(font.lfUnderline != 0, c.underline != 0);
+    // The style bits reach the font as they are: 2 for italic, 4 for underline.
+    EXPECT_EQ(font.lfItalic, c.italic);
+    EXPECT_EQ(font.lfUnderline, c.underline);
     EXPECT_STREQ(font.lfFaceName, "Times New Roman");
     EXPECT_EQ(font.lfHeight, -16); // Times 12 is mapped to 14 points
 }
 
 INSTANTIATE_TEST_SUITE_P(Bits, TextStyleTest,
                          testing::Values(StyleCase{0, 400, 0, 0}, StyleCase{1, 700, 0, 0},
-                                         StyleCase{2, 400, 1, 0}, StyleCase{4, 400, 0, 1},
-                                         StyleCase{5, 700, 0, 1}, StyleCase{8, 400, 0, 0},
-                                         StyleCase{0xFF, 700, 1, 1}));
+                                         StyleCase{2, 400, 2, 0}, StyleCase{4, 400, 0, 4},
+                                         StyleCase{5, 700, 0, 4}, StyleCase{8, 400, 0, 0},
+                                         StyleCase{0xFF, 700, 2, 4}));
 
 TEST(TextCast, OwnsOneFontOfItsOwn) {
     size_t before = win::gdi::LiveGdiObjectCount();

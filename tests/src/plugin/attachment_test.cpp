@@ -2,6 +2,7 @@
 // also when the browser ends it from inside the plug-in's own work.
 #include "fake_browser.h"
 #include "platform/backends/headless_display.h"
+#include "platform/kernel/dos_path.h"
 #include "platform/mmsystem/mci_service.h"
 #include "platform/user/reset.h"
 #include "platform/user/user_observers.h"
@@ -12,10 +13,13 @@
 #include "src/plugin/resources.h"
 #include "src/window/movie_window.h"
 #include "tests/host/movie_builder.h"
+#include "tests/platform/kernel/scratch_folder.h"
 #include "tests/src/player/failing_allocation.h"
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -302,6 +306,165 @@ TEST_F(Attachment, DestroyedFromABoxOfItsOwnChunkTheRecordLastsUntilTheWriteRetu
     EXPECT_EQ(presenter.shown[0].caption, "Error");
     EXPECT_EQ(RecordedCalls().liveAllocations, 0);
     Run(100);
+}
+
+// Thirty frames, the first naming sound 5.
+std::vector<uint8_t> MovieWithASound() {
+    qvn::test::MovieRecipe recipe;
+    recipe.frames = 30;
+    recipe.sounds = {{1, 5}};
+    return qvn::test::MakeMovie(recipe);
+}
+
+// A browser call made from inside a box that the instance's own destruction opens, and
+// what the instance answers while its destroy is under way.
+struct CallDuringDestroy {
+    const char* name;
+    std::function<int(NPP, NPWindow&)> call;
+    int refused;
+};
+
+void PrintTo(const CallDuringDestroy& call, std::ostream* out) {
+    *out << call.name;
+}
+
+class DestroyReentry : public Attachment, public ::testing::WithParamInterface<CallDuringDestroy> {
+protected:
+    void SetUp() override {
+        Attachment::SetUp();
+        // A browser installed on drive C whose sound folder holds no file: the frame's
+        // sound cannot be opened, and stopping and closing it when the animation goes
+        // fail too, each with a box of its own.
+        ASSERT_TRUE(win::dos::SetDriveRoot('C', drive.Path()));
+        drive.Write("WINDOWS/WIN.INI", "[Netscape]\r\nini=C:\\NETSCAPE\\NETSCAPE.INI\r\n");
+        drive.Write("NETSCAPE/NETSCAPE.INI", "[Main]\r\nInstall Directory=C:\\NETSCAPE\r\n");
+    }
+    void TearDown() override {
+        Attachment::TearDown();
+        win::dos::SetDriveRoot('C', {});
+    }
+
+    qvn::test::ScratchFolder drive;
+};
+
+TEST_P(DestroyReentry, ACallFromABoxOfTheDestroyIsRefusedAndTheRecordGoesOnce) {
+    ASSERT_EQ(NPP_SetWindow(&handle, &description), NPERR_NO_ERROR);
+    Stream(MovieWithASound());
+    Run(200);
+    ASSERT_GT(Record()->animation->CurrentFrame(), 0);
+    // Opening and playing the missing file.
+    ASSERT_EQ(presenter.shown.size(), 2u);
+
+    int answer = -1;
+    int liveDuringCall = -1;
+    presenter.action = [&] {
+        answer = GetParam().call(&handle, description);
+        liveDuringCall = RecordedCalls().liveAllocations;
+    };
+    EXPECT_EQ(NPP_Destroy(&handle, nullptr), NPERR_NO_ERROR);
+    EXPECT_EQ(answer, GetParam().refused);
+    // The record outlived the nested call, and went once, with the outer destroy.
+    EXPECT_EQ(liveDuringCall, 1);
+    EXPECT_EQ(RecordedCalls().liveAllocations, 0);
+    EXPECT_EQ(handle.pdata, nullptr);
+    // The destroy went on to its end: stopping and closing the sound both failed.
+    ASSERT_EQ(presenter.shown.size(), 4u);
+    EXPECT_EQ(presenter.shown[2].text.rfind("stop ", 0), 0u);
+    EXPECT_EQ(presenter.shown[3].text.rfind("close ", 0), 0u);
+    Run(200);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, DestroyReentry,
+    ::testing::Values(
+        CallDuringDestroy{"Write",
+                          [](NPP instance, NPWindow&) {
+                              // A whole movie, which would otherwise be fed to the
+                              // animation that is going.
+                              std::vector<uint8_t> chunk = MovieWithASound();
+                              NPStream stream{};
+                              return NPP_Write(instance, &stream, 0,
+                                               static_cast<int32_t>(chunk.size()), chunk.data());
+                          },
+                          0},
+        CallDuringDestroy{
+            "Destroy", [](NPP instance, NPWindow&) { return int{NPP_Destroy(instance, nullptr)}; },
+            NPERR_NO_ERROR},
+        CallDuringDestroy{
+            "SetWindow",
+            [](NPP instance, NPWindow& window) { return int{NPP_SetWindow(instance, &window)}; },
+            NPERR_GENERIC_ERROR},
+        CallDuringDestroy{"NewStream",
+                          [](NPP instance, NPWindow&) {
+                              uint16_t type = 0;
+                              NPStream stream{};
+                              return int{NPP_NewStream(instance, nullptr, &stream, 0, &type)};
+                          },
+                          NPERR_INVALID_INSTANCE_ERROR},
+        CallDuringDestroy{"DestroyStream",
+                          [](NPP instance, NPWindow&) {
+                              NPStream stream{};
+                              return int{NPP_DestroyStream(instance, &stream, NPRES_DONE)};
+                          },
+                          NPERR_INVALID_INSTANCE_ERROR}),
+    [](const ::testing::TestParamInfo<CallDuringDestroy>& info) { return info.param.name; });
+
+// The browser destroys the instance from a box of a later chunk's delivery: the window and
+// the animation go as the delivery ends, and their sound, which cannot be stopped or
+// closed, opens boxes of its own then, from which the browser calls again.
+TEST_F(DestroyReentry, DestroyedFromAChunksBoxThenCalledFromTheBoxesOfItsSound) {
+    ASSERT_EQ(NPP_SetWindow(&handle, &description), NPERR_NO_ERROR);
+    // Three chunks: the first block, all but the last of the others, and the last one.
+    const std::vector<uint8_t> movie = MovieWithASound();
+    const std::vector<size_t> ends = qvn::test::BlockEnds(movie);
+    auto chunk = [&](size_t from, size_t to) {
+        return std::vector<uint8_t>(movie.begin() + static_cast<long>(from),
+                                    movie.begin() + static_cast<long>(to));
+    };
+    std::vector<uint8_t> first = chunk(0, ends.front());
+    std::vector<uint8_t> middle = chunk(ends.front(), ends[ends.size() - 2]);
+    std::vector<uint8_t> last = chunk(ends[ends.size() - 2], movie.size());
+    uint16_t type = 0;
+    NPStream stream{};
+    auto write = [&](std::vector<uint8_t>& bytes) {
+        return NPP_Write(&handle, &stream, 0, static_cast<int32_t>(bytes.size()), bytes.data());
+    };
+    ASSERT_EQ(NPP_NewStream(&handle, nullptr, &stream, 0, &type), NPERR_NO_ERROR);
+    ASSERT_EQ(write(first), static_cast<int32_t>(first.size()));
+    ASSERT_EQ(write(middle), static_cast<int32_t>(middle.size()));
+    Run(200);
+    ASSERT_GT(Record()->animation->CurrentFrame(), 0);
+    // Opening and playing the missing file.
+    ASSERT_EQ(presenter.shown.size(), 2u);
+
+    std::vector<int> answers;
+    presenter.action = [&] {
+        // The memory box of the last chunk: the window and the animation wait for the
+        // delivery to end, and the record for the write to return.
+        answers.push_back(NPP_Destroy(&handle, nullptr));
+        answers.push_back(RecordedCalls().liveAllocations);
+        presenter.action = [&] {
+            // The first box of the sound, as the delivery ends.
+            std::vector<uint8_t> again = last;
+            answers.push_back(write(again));
+            answers.push_back(NPP_Destroy(&handle, nullptr));
+            answers.push_back(RecordedCalls().liveAllocations);
+        };
+    };
+    {
+        FailingAllocation refuse(1);
+        EXPECT_EQ(write(last), static_cast<int32_t>(last.size()));
+        EXPECT_EQ(refuse.Refused(), 1);
+    }
+    EXPECT_EQ(answers, (std::vector<int>{NPERR_NO_ERROR, 1, 0, NPERR_NO_ERROR, 1}));
+    EXPECT_EQ(RecordedCalls().liveAllocations, 0);
+    EXPECT_EQ(handle.pdata, nullptr);
+    // The chunk's memory box, then stopping and closing the sound.
+    ASSERT_EQ(presenter.shown.size(), 5u);
+    EXPECT_EQ(presenter.shown[2].caption, "Error");
+    EXPECT_EQ(presenter.shown[3].text.rfind("stop ", 0), 0u);
+    EXPECT_EQ(presenter.shown[4].text.rfind("close ", 0), 0u);
+    Run(200);
 }
 
 } // namespace

@@ -22,8 +22,9 @@ struct StyleCase {
     int italic;
     int underline;
     win::LONG weight;
-    bool italicFont;
-    bool underlined;
+    // The description's bytes: the flags as given.
+    win::BYTE italicByte;
+    win::BYTE underlineByte;
 };
 
 class CastFontStyles : public testing::TestWithParam<StyleCase> {};
@@ -40,8 +41,8 @@ TEST_P(CastFontStyles, AskForTheFaceSizeAndStyleAsTheTableSays) {
     EXPECT_EQ(d.lfEscapement, 0);
     EXPECT_EQ(d.lfOrientation, 0);
     EXPECT_EQ(d.lfWeight, c.weight);
-    EXPECT_EQ(d.lfItalic != 0, c.italicFont);
-    EXPECT_EQ(d.lfUnderline != 0, c.underlined);
+    EXPECT_EQ(d.lfItalic, c.italicByte);
+    EXPECT_EQ(d.lfUnderline, c.underlineByte);
     EXPECT_EQ(d.lfStrikeOut, 0);
     EXPECT_EQ(d.lfCharSet, win::DEFAULT_CHARSET);
     EXPECT_EQ(d.lfOutPrecision, win::OUT_TT_PRECIS);
@@ -51,14 +52,14 @@ TEST_P(CastFontStyles, AskForTheFaceSizeAndStyleAsTheTableSays) {
     EXPECT_STREQ(d.lfFaceName, "Times New Roman");
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, CastFontStyles,
-                         testing::Values(StyleCase{0, 0, 0, 400, false, false},
-                                         StyleCase{1, 0, 0, 700, false, false},
-                                         StyleCase{0, 2, 0, 400, true, false},
-                                         StyleCase{0, 0, 4, 400, false, true},
-                                         StyleCase{1, 0, 4, 700, false, true},
-                                         // Flags wider than a byte are still flags.
-                                         StyleCase{256, 512, 1024, 700, true, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Flags, CastFontStyles,
+    testing::Values(StyleCase{0, 0, 0, 400, 0, 0}, StyleCase{1, 0, 0, 700, 0, 0},
+                    StyleCase{0, 2, 0, 400, 2, 0}, StyleCase{0, 0, 4, 400, 0, 4},
+                    StyleCase{1, 0, 4, 700, 0, 4}, StyleCase{0, 1, 1, 400, 1, 1},
+                    StyleCase{0, 255, 128, 400, 255, 128},
+                    // Flags wider than a byte are still flags.
+                    StyleCase{256, 512, 1024, 700, 1, 1}, StyleCase{0, -1, 0x102, 400, 1, 1}));
 
 struct HeightCase {
     int16_t pointSize;
