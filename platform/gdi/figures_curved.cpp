@@ -57,23 +57,27 @@ RECT Intersection(const RECT& a, const RECT& b) {
                 std::min(a.bottom, b.bottom)};
 }
 
-// The box whose figure a wide pen strokes. A box narrower or lower than the pen
-// collapses to its middle column or row.
+// The box whose figure a wide pen strokes: for an inside-frame pen, the box moved inward by
+// width / 2 on the left and top and (width - 1) / 2 on the right and bottom. A box
+// narrower or lower than the pen turns inside out; its sides are then taken in order, so
+// that the pen spills out of the box on those sides.
 RECT WidePathBox(const RECT& box, const PenInfo& pen) {
     if (!pen.insideFrame) {
         return box;
     }
-    RECT path{box.left + pen.width / 2, box.top + pen.width / 2, box.right - (pen.width - 1) / 2,
-              box.bottom - (pen.width - 1) / 2};
-    if (path.right - path.left < 1) {
-        path.left = box.left + (box.right - 1 - box.left) / 2;
-        path.right = path.left + 1;
-    }
-    if (path.bottom - path.top < 1) {
-        path.top = box.top + (box.bottom - 1 - box.top) / 2;
-        path.bottom = path.top + 1;
-    }
-    return path;
+    LONG left = box.left + pen.width / 2;
+    LONG top = box.top + pen.width / 2;
+    LONG right = box.right - 1 - (pen.width - 1) / 2;
+    LONG bottom = box.bottom - 1 - (pen.width - 1) / 2;
+    return RECT{std::min(left, right), std::min(top, bottom), std::max(left, right) + 1,
+                std::max(top, bottom) + 1};
+}
+
+// An inside-frame pen stays inside the figure's box unless the box is narrower or lower
+// than the pen.
+bool StaysInside(const RECT& box, const PenInfo& pen) {
+    return pen.insideFrame && box.right - box.left >= pen.width &&
+           box.bottom - box.top >= pen.width;
 }
 
 // The outline of a shape in its order around the figure, as a wide pen's path. A shape
@@ -92,7 +96,7 @@ std::vector<POINT> PathAround(const CurvedShape& shape) {
 void StrokePath(const PenInfo& pen, const RECT& box, const std::vector<POINT>& path, bool closed,
                 const RECT& clip, std::vector<FigureRun>& runs) {
     RunCollector outline(runs);
-    RECT inside = pen.insideFrame ? Intersection(clip, box) : clip;
+    RECT inside = StaysInside(box, pen) ? Intersection(clip, box) : clip;
     StrokeWidePath(path.data(), static_cast<int>(path.size()), closed, pen.width, inside, outline);
 }
 
