@@ -140,6 +140,10 @@ FigurePixels ScanFigure(const CurveKey& key, const RECT& clip) {
             }
             bool whole = false;
             std::vector<POINT> arc = SelectArc(outline, path, start, end, &whole);
+            // An arc of a single pixel of its ellipse draws nothing.
+            if (arc.size() < 2 && !whole) {
+                return pixels;
+            }
             StrokePath(pen, box, arc, whole, clip, pixels.outline);
         }
         return pixels;
