@@ -33,6 +33,11 @@ CurvedShape FullBox(const RECT& box, int64_t width, int64_t height) {
     return shape;
 }
 
+// The narrowest ellipse whose tips are left out as EllipseShape says. Narrower ones keep
+// their tip rows: the reference draws the tips of those differently from one run to the
+// next (see docs/gdi-fidelity.md).
+constexpr int64_t MinBluntTipWidth = 5;
+
 } // namespace
 
 std::vector<int32_t> EllipseQuadrant(int64_t doubledWidth, int64_t doubledHeight) {
@@ -82,7 +87,9 @@ std::vector<int32_t> EllipseQuadrant(int64_t doubledWidth, int64_t doubledHeight
     return halfWidths;
 }
 
-CurvedShape EllipseShape(const RECT& box) {
+namespace {
+
+CurvedShape EllipseRows(const RECT& box, bool mayBeBlunt) {
     int64_t width = int64_t{box.right} - box.left;
     int64_t height = int64_t{box.bottom} - box.top;
     if (width <= 0 || height <= 0 || (width == 1 && height == 1)) {
@@ -99,7 +106,14 @@ CurvedShape EllipseShape(const RECT& box) {
     CurvedShape shape;
     shape.box = box;
     shape.rows.resize(static_cast<size_t>(height));
+    // A tall ellipse whose two outermost rows would be equally wide ends at the inner one:
+    // the top and bottom rows stay empty.
+    const bool bluntTips = mayBeBlunt && width >= MinBluntTipWidth && quadrant.size() >= 2 &&
+                           quadrant[quadrant.size() - 1] == quadrant[quadrant.size() - 2];
     for (int64_t row = 0; row < height; ++row) {
+        if (bluntTips && (row == 0 || row == height - 1)) {
+            continue;
+        }
         int64_t distance = h - 2 * row;
         distance = distance < 0 ? -distance : distance;
         int64_t halfWidth = quadrant[static_cast<size_t>((distance - h % 2) / 2)];
@@ -108,6 +122,16 @@ CurvedShape EllipseShape(const RECT& box) {
                    static_cast<int32_t>((w + halfWidth) / 2 + 1)};
     }
     return shape;
+}
+
+} // namespace
+
+CurvedShape EllipseShape(const RECT& box) {
+    return EllipseRows(box, true);
+}
+
+CurvedShape PointedEllipseShape(const RECT& box) {
+    return EllipseRows(box, false);
 }
 
 CurvedShape NullPenEllipseShape(const RECT& box) {

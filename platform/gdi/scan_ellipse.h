@@ -11,6 +11,9 @@
 // it. The lower half mirrors the upper one. Rows that no column reaches (the tip of a
 // tall, narrow ellipse) keep the innermost half-width.
 //
+// A tall ellipse (five pixels wide or more) whose two outermost rows come out equally wide
+// ends at the inner one: its top and bottom rows stay empty.
+//
 // The one-pixel outline and the brush together cover this area; a box one or two pixels
 // wide or high is covered entirely, and a one-pixel box not at all. Under the null pen
 // the brush covers the same area, except that a box at most two pixels wide or high
@@ -29,5 +32,8 @@ std::vector<int32_t> EllipseQuadrant(int64_t doubledWidth, int64_t doubledHeight
 CurvedShape EllipseShape(const RECT& box);
 // The area the brush covers under the null pen.
 CurvedShape NullPenEllipseShape(const RECT& box);
+// The area of the ellipse with its tip rows in every case, as the corners of a rounded
+// rectangle are drawn.
+CurvedShape PointedEllipseShape(const RECT& box);
 
 } // namespace win::gdi

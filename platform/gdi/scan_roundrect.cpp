@@ -43,8 +43,8 @@ CurvedShape RoundRectShape(const RECT& box, int64_t cornerWidth, int64_t cornerH
     if (corner.square) {
         return shape;
     }
-    CurvedShape ellipse =
-        EllipseShape(RECT{0, 0, static_cast<LONG>(corner.width), static_cast<LONG>(corner.height)});
+    CurvedShape ellipse = PointedEllipseShape(
+        RECT{0, 0, static_cast<LONG>(corner.width), static_cast<LONG>(corner.height)});
     for (int64_t row = 0; row < corner.height; ++row) {
         const RowRun& run = ellipse.rows[static_cast<size_t>(row)];
         int64_t target = 2 * row < corner.height ? row : height - corner.height + row;

@@ -4,13 +4,15 @@
   fidelity.py make DIR [--count N] [--seed S] [--classes C,C...]
       writes N random scripts of every class into DIR (DIR/CLASS-NNNN.gdi)
   fidelity.py render DIR [--chunk K]
-      draws every script of DIR twice with the reference renderer
-      (tests/data/gdi-reference/render.sh; set GDIREF_WORK to a folder of your own) and
+      draws every script of DIR twice with the reference renderer, the second time in the
+      opposite order (tests/data/gdi-reference/render.sh; set GDIREF_WORK to a folder of
+      your own), several scripts to a start of the renderer, and
       keeps DIR/NAME.png only where both renders are identical (the others are listed in
       DIR/unstable.txt, scripts that make the renderer fail in DIR/failed.txt)
   fidelity.py compare DIR --gdiscript PATH [--list]
       runs the scripts through our GDI (tools/gdiscript) and prints, per class, how many
-      are pixel-identical to the reference; --list names every differing case
+      are pixel-identical to the reference, of all cases and of those without a very
+      narrow curve or a whole-ellipse arc (see tags_of); --list names every differing case
 
 A class is the part of the name before the last '-'. Classes:
   arc-pen0 arc-pen1 arc-solid-2..6 arc-inside-2..6: one arc, tiny, thin and ordinary boxes,
@@ -280,9 +282,14 @@ def cmd_render(args):
     scripts = sorted(f for f in os.listdir(args.dir) if f.endswith(".gdi"))
     runs = [os.path.join(args.dir, "run1"), os.path.join(args.dir, "run2")]
     failed = []
-    for run in runs:
+    for number, run in enumerate(runs):
         os.makedirs(run, exist_ok=True)
         todo = [f for f in scripts if not os.path.exists(os.path.join(run, f[:-4] + ".png"))]
+        # Some figures come out differently depending on what the renderer drew before in
+        # the same process: the second run draws the scripts in the opposite order, so
+        # that each follows other scripts than in the first.
+        if number == 1:
+            todo.reverse()
         for i in range(0, len(todo), args.chunk):
             chunk = todo[i:i + args.chunk]
             render([(os.path.join(args.dir, f), os.path.join(run, f[:-4] + ".png"))
@@ -298,6 +305,8 @@ def cmd_render(args):
             shutil.copyfile(a, os.path.join(args.dir, png))
         else:
             unstable.append(f)
+            if os.path.exists(os.path.join(args.dir, png)):
+                os.remove(os.path.join(args.dir, png))
     with open(os.path.join(args.dir, "unstable.txt"), "w") as out:
         out.write("".join(f + "\n" for f in unstable))
     with open(os.path.join(args.dir, "failed.txt"), "w") as out:
@@ -319,20 +328,61 @@ def cmd_compare(args):
             match = re.match(r"(.*)\.gdi: (-?\d+) pixels differ", line)
             if match:
                 counts[os.path.basename(match.group(1))] = int(match.group(2))
-    per_class = defaultdict(lambda: [0, 0])
+    # Per class: all cases, and those without a very narrow curve or a whole-ellipse arc.
+    per_class = defaultdict(lambda: [0, 0, 0, 0])
     for name in cases:
         tally = per_class[class_of(name)]
+        same = counts.get(name, -1) == 0
+        tags = tags_of(os.path.join(args.dir, name + ".gdi"))
+        tally[0] += same
         tally[1] += 1
-        tally[0] += counts.get(name, -1) == 0
-        if args.list and counts.get(name, -1) != 0:
-            print(f"  {name}: {counts.get(name, 'no result')}")
-    total = [0, 0]
+        if not tags:
+            tally[2] += same
+            tally[3] += 1
+        if args.list and not same:
+            print(f"  {name}: {counts.get(name, 'no result')} {' '.join(sorted(tags))}")
+    total = [0, 0, 0, 0]
+    print(f"{'class':22} {'identical / all':>17}   {'without narrow or whole':>25}")
     for cls in sorted(per_class):
-        same, all_ = per_class[cls]
-        total[0] += same
-        total[1] += all_
-        print(f"{cls:22} {same:5} / {all_:5}  {100.0 * same / all_:6.1f}%")
-    print(f"{'all':22} {total[0]:5} / {total[1]:5}")
+        tally = per_class[cls]
+        total = [a + b for a, b in zip(total, tally)]
+        print(f"{cls:22} {share(tally[0], tally[1])}   {share(tally[2], tally[3])}")
+    print(f"{'all':22} {share(total[0], total[1])}   {share(total[2], total[3])}")
+
+
+def share(same, count):
+    if count == 0:
+        return f"{'-':>17}"
+    return f"{same:4} / {count:4} {100.0 * same / count:5.1f}%"
+
+
+def tags_of(path):
+    """'narrow' for an ellipse or arc 3 pixels or less across or a rounded rectangle with
+    a corner that narrow (and longer than wide), measured on the figure the pen strokes;
+    'whole' for an arc whose start and end points are the same (the whole ellipse)."""
+    tags = set()
+    inset = 0
+    for line in open(path):
+        words = line.split()
+        if words[:2] == ["pen", "insideframe"]:
+            # The figure an inside-frame pen strokes is that much smaller.
+            inset = max(0, int(words[2]) - 1)
+        elif words[:1] == ["pen"]:
+            inset = 0
+        if not words or words[0] not in ("arc", "ellipse", "roundrect"):
+            continue
+        numbers = [int(w) for w in words[1:]]
+        width = abs(abs(numbers[2] - numbers[0]) - inset)
+        height = abs(abs(numbers[3] - numbers[1]) - inset)
+        if words[0] == "roundrect":
+            width, height = min(width, abs(numbers[4])), min(height, abs(numbers[5]))
+            if min(width, height) <= 3 and max(width, height) > 3:
+                tags.add("narrow")
+        elif min(width, height) <= 3:
+            tags.add("narrow")
+        if words[0] == "arc" and numbers[4:6] == numbers[6:8]:
+            tags.add("whole")
+    return tags
 
 
 def main():
