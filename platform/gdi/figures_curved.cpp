@@ -37,6 +37,13 @@ CurvedShape ShapeOf(const Figure& figure, const RECT& box) {
                : RoundRectShape(box, figure.cornerWidth, figure.cornerHeight);
 }
 
+// What the brush covers under a visible pen.
+CurvedShape FillShapeOf(const Figure& figure, const RECT& box) {
+    return figure.kind == FigureKind::Ellipse
+               ? EllipseShape(box)
+               : RoundRectFillShape(box, figure.cornerWidth, figure.cornerHeight);
+}
+
 CurvedShape NullPenShapeOf(const Figure& figure, const RECT& box) {
     return figure.kind == FigureKind::Ellipse
                ? NullPenEllipseShape(box)
@@ -157,16 +164,15 @@ FigurePixels ScanFigure(const CurveKey& key, const RECT& clip) {
         FillShape(NullPenShapeOf(figure, box), clip, fill);
         break;
     case PenKind::Cosmetic: {
-        CurvedShape shape = ShapeOf(figure, box);
-        FillShape(shape, clip, fill);
+        FillShape(FillShapeOf(figure, box), clip, fill);
         RunCollector outline(pixels.outline);
-        OutlineShape(shape, clip, outline);
+        OutlineShape(ShapeOf(figure, box), clip, outline);
         break;
     }
     case PenKind::Wide: {
-        CurvedShape shape = ShapeOf(figure, WidePathBox(box, pen));
-        FillShape(shape, clip, fill);
-        StrokePath(pen, box, PathAround(shape), true, clip, pixels.outline);
+        const RECT path = WidePathBox(box, pen);
+        FillShape(FillShapeOf(figure, path), clip, fill);
+        StrokePath(pen, box, PathAround(ShapeOf(figure, path)), true, clip, pixels.outline);
         break;
     }
     }
