@@ -133,14 +133,14 @@ FigurePixels ScanFigure(const CurveKey& key, const RECT& clip) {
         const POINT start{static_cast<LONG>(key.startX), static_cast<LONG>(key.startY)};
         const POINT end{static_cast<LONG>(key.endX), static_cast<LONG>(key.endY)};
         if (pen.kind == PenKind::Cosmetic) {
-            CurvedShape shape = EllipseShape(box);
+            CurvedShape shape = EllipseShape(box, EllipseTips::Arc);
             ArcRuns(ArcWithoutLastPixel(OutlinePixels(shape), box, start, end), clip,
                     pixels.outline);
         } else if (pen.kind == PenKind::Wide) {
             // A wide pen strokes the arc of the ellipse it follows, measured from that
             // ellipse's own centre.
             RECT path = WidePathBox(box, pen);
-            CurvedShape shape = EllipseShape(path);
+            CurvedShape shape = EllipseShape(path, EllipseTips::Arc);
             std::vector<POINT> outline = OutlinePixels(shape);
             if (outline.empty()) {
                 outline = PathAround(shape);

@@ -33,11 +33,6 @@ CurvedShape FullBox(const RECT& box, int64_t width, int64_t height) {
     return shape;
 }
 
-// The narrowest ellipse whose tips are left out as EllipseShape says. Narrower ones keep
-// their tip rows: the reference draws the tips of those differently from one run to the
-// next (see docs/gdi-fidelity.md).
-constexpr int64_t MinBluntTipWidth = 5;
-
 } // namespace
 
 std::vector<int32_t> EllipseQuadrant(int64_t doubledWidth, int64_t doubledHeight) {
@@ -87,9 +82,24 @@ std::vector<int32_t> EllipseQuadrant(int64_t doubledWidth, int64_t doubledHeight
     return halfWidths;
 }
 
-namespace {
+// The narrowest ellipse whose tips are left out, by the way it is drawn. Ellipse and
+// Arc's outline leave out the tips of ellipses from five and four pixels wide; narrower
+// ones, and the corners of rounded rectangles, keep them. The reference draws the tips of
+// 3- and 4-pixel-wide ellipses differently from one run to the next (see
+// docs/gdi-fidelity.md).
+int64_t MinBluntWidth(EllipseTips tips) {
+    switch (tips) {
+    case EllipseTips::Figure:
+        return 5;
+    case EllipseTips::Arc:
+        return 4;
+    case EllipseTips::Pointed:
+        break;
+    }
+    return INT64_MAX;
+}
 
-CurvedShape EllipseRows(const RECT& box, bool mayBeBlunt) {
+CurvedShape EllipseShape(const RECT& box, EllipseTips tips) {
     int64_t width = int64_t{box.right} - box.left;
     int64_t height = int64_t{box.bottom} - box.top;
     if (width <= 0 || height <= 0 || (width == 1 && height == 1)) {
@@ -108,7 +118,7 @@ CurvedShape EllipseRows(const RECT& box, bool mayBeBlunt) {
     shape.rows.resize(static_cast<size_t>(height));
     // A tall ellipse whose two outermost rows would be equally wide ends at the inner one:
     // the top and bottom rows stay empty.
-    const bool bluntTips = mayBeBlunt && width >= MinBluntTipWidth && quadrant.size() >= 2 &&
+    const bool bluntTips = width >= MinBluntWidth(tips) && quadrant.size() >= 2 &&
                            quadrant[quadrant.size() - 1] == quadrant[quadrant.size() - 2];
     for (int64_t row = 0; row < height; ++row) {
         if (bluntTips && (row == 0 || row == height - 1)) {
@@ -122,16 +132,6 @@ CurvedShape EllipseRows(const RECT& box, bool mayBeBlunt) {
                    static_cast<int32_t>((w + halfWidth) / 2 + 1)};
     }
     return shape;
-}
-
-} // namespace
-
-CurvedShape EllipseShape(const RECT& box) {
-    return EllipseRows(box, true);
-}
-
-CurvedShape PointedEllipseShape(const RECT& box) {
-    return EllipseRows(box, false);
 }
 
 CurvedShape NullPenEllipseShape(const RECT& box) {

@@ -11,8 +11,8 @@
 // it. The lower half mirrors the upper one. Rows that no column reaches (the tip of a
 // tall, narrow ellipse) keep the innermost half-width.
 //
-// A tall ellipse (five pixels wide or more) whose two outermost rows come out equally wide
-// ends at the inner one: its top and bottom rows stay empty.
+// A tall ellipse (five pixels wide or more; four for an arc's) whose two outermost rows
+// come out equally wide ends at the inner one: its top and bottom rows stay empty.
 //
 // The one-pixel outline and the brush together cover this area; a box one or two pixels
 // wide or high is covered entirely, and a one-pixel box not at all. Under the null pen
@@ -28,12 +28,13 @@ namespace win::gdi {
 // Y = (H mod 2) + 2k, for the rows from the middle to the top. W and H are at least 1.
 std::vector<int32_t> EllipseQuadrant(int64_t doubledWidth, int64_t doubledHeight);
 
+// Which tall ellipses lose their tip rows (see above): those of Ellipse, those whose
+// outline an arc follows (narrower ones too), or none (the corners of rounded rectangles).
+enum class EllipseTips { Figure, Arc, Pointed };
+
 // The area of the outline and interior of the ellipse in box (a one-pixel pen).
-CurvedShape EllipseShape(const RECT& box);
+CurvedShape EllipseShape(const RECT& box, EllipseTips tips = EllipseTips::Figure);
 // The area the brush covers under the null pen.
 CurvedShape NullPenEllipseShape(const RECT& box);
-// The area of the ellipse with its tip rows in every case, as the corners of a rounded
-// rectangle are drawn.
-CurvedShape PointedEllipseShape(const RECT& box);
 
 } // namespace win::gdi

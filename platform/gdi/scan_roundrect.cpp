@@ -56,8 +56,9 @@ CurvedShape RoundRectRows(const RECT& box, int64_t cornerWidth, int64_t cornerHe
     if (corner.square) {
         return shape;
     }
-    CurvedShape ellipse = PointedEllipseShape(
-        RECT{0, 0, static_cast<LONG>(corner.width), static_cast<LONG>(corner.height)});
+    CurvedShape ellipse =
+        EllipseShape(RECT{0, 0, static_cast<LONG>(corner.width), static_cast<LONG>(corner.height)},
+                     EllipseTips::Pointed);
     const RowRun& tip = ellipse.rows.front();
     const RowRun& inner = ellipse.rows[1];
     const bool blunt =
