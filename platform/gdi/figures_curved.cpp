@@ -87,6 +87,17 @@ bool StaysInside(const RECT& box, const PenInfo& pen) {
            box.bottom - box.top >= pen.width;
 }
 
+// Every pixel of a rectangle, as a shape.
+CurvedShape RectangleShape(const RECT& box) {
+    CurvedShape shape;
+    shape.box = box;
+    if (box.left < box.right && box.top < box.bottom) {
+        shape.rows.assign(static_cast<size_t>(box.bottom - box.top),
+                          RowRun{0, static_cast<int32_t>(box.right - box.left)});
+    }
+    return shape;
+}
+
 // The outline of a shape in its order around the figure, as a wide pen's path. A shape
 // too small to have an outline is its middle pixel.
 std::vector<POINT> PathAround(const CurvedShape& shape) {
@@ -171,6 +182,18 @@ FigurePixels ScanFigure(const CurveKey& key, const RECT& clip) {
     }
     case PenKind::Wide: {
         const RECT path = WidePathBox(box, pen);
+        if (pen.insideFrame && !StaysInside(box, pen)) {
+            // A figure turned inside out by its pen is stroked as a rectangle of that box.
+            FillShape(
+                RectangleShape(RECT{path.left + 1, path.top + 1, path.right - 1, path.bottom - 1}),
+                clip, fill);
+            const std::vector<POINT> corners = {{path.left, path.top},
+                                                {path.right - 1, path.top},
+                                                {path.right - 1, path.bottom - 1},
+                                                {path.left, path.bottom - 1}};
+            StrokePath(pen, box, corners, true, clip, pixels.outline);
+            break;
+        }
         FillShape(FillShapeOf(figure, path), clip, fill);
         StrokePath(pen, box, PathAround(ShapeOf(figure, path)), true, clip, pixels.outline);
         break;
