@@ -108,7 +108,17 @@ CurvedShape EllipseShape(const RECT& box, EllipseTips tips) {
         return empty;
     }
     if (width <= 2 || height <= 2) {
-        return FullBox(box, width, height);
+        CurvedShape shape = FullBox(box, width, height);
+        if (tips == EllipseTips::Arc && width <= 2 && height > 2) {
+            // The outline an arc follows in a box one or two pixels wide is its middle
+            // row or rows alone.
+            for (int64_t row = 0; row < height; ++row) {
+                if (row != (height - 1) / 2 && row != height / 2) {
+                    shape.rows[static_cast<size_t>(row)] = RowRun{};
+                }
+            }
+        }
+        return shape;
     }
     const int64_t w = width - 1;
     const int64_t h = height - 1;

@@ -29,7 +29,9 @@ namespace win::gdi {
 std::vector<int32_t> EllipseQuadrant(int64_t doubledWidth, int64_t doubledHeight);
 
 // Which tall ellipses lose their tip rows (see above): those of Ellipse, those whose
-// outline an arc follows (narrower ones too), or none (the corners of rounded rectangles).
+// outline an arc follows (narrower ones too; in a box one or two pixels wide and taller
+// than that, an arc follows the middle row or rows alone), or none (the corners of rounded
+// rectangles).
 enum class EllipseTips { Figure, Arc, Pointed };
 
 // The area of the outline and interior of the ellipse in box (a one-pixel pen).
