@@ -2,7 +2,8 @@
 // A figure is filled first and outlined after, so the outline lies on top. With a
 // one-pixel pen the outline is made of one-pixel lines, each leaving out its last point;
 // with a wider pen the outline path is stroked by StrokeWidePath, centred on the path,
-// or for a rectangle's inside-frame pen moved inward so that it stays inside.
+// or for a rectangle's inside-frame pen moved inward so that it stays inside (unless the
+// rectangle is narrower or lower than the pen).
 #include "platform/gdi/dc.h"
 #include "platform/gdi/pen_brush.h"
 #include "platform/gdi/scan_line.h"

@@ -4,7 +4,10 @@
 // around the figure as a closed path (an arc as an open one) with StrokeWidePath. An
 // inside-frame pen strokes the figure of a box moved inward by width / 2 on the left and
 // top and (width - 1) / 2 on the right and bottom, and nothing it paints leaves the
-// figure's box; the brush then fills the inner figure.
+// figure's box; the brush then fills the inner figure. A box narrower or lower than the
+// pen turns inside out: the pen spills out of it, and an ellipse or rounded rectangle is
+// then stroked and filled as the rectangle of the moved box. A wide pen's arc of a single
+// pixel draws nothing.
 //
 // A figure is scanned in a box at (0, 0) into runs, which are painted moved to the
 // figure's box; the runs of a figure of moderate size are kept for the next figure of the
