@@ -165,7 +165,9 @@ FigurePixels ScanFigure(const CurveKey& key, const RECT& clip) {
             if (arc.size() < 2 && !whole) {
                 return pixels;
             }
-            StrokePath(pen, box, arc, whole, clip, pixels.outline);
+            // The whole ellipse too is stroked as an open path, from the start round to
+            // the pixel before it.
+            StrokePath(pen, box, arc, false, clip, pixels.outline);
         }
         return pixels;
     }

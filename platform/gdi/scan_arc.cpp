@@ -178,21 +178,18 @@ std::vector<POINT> SelectArc(const std::vector<POINT>& outline, const RECT& box,
         endTruth = CentredVector{1, 0};
     }
     *whole = SameDirection(startTruth, endTruth);
-    if (*whole) {
-        std::vector<POINT> all = outline;
-        SortAroundCentre(all, CentreOf(box));
-        return all;
-    }
     const Around around = SortedAround(outline, geometry);
     const size_t count = around.pixels.size();
     if (count == 0) {
         return {};
     }
     // From the first pixel at or after the start up to the first at or after the end. When
-    // both are the same pixel the arc goes all the way round from it.
+    // both are the same pixel, or the whole outline is selected, the arc goes all the way
+    // round from it.
     const size_t first = FirstAtOrAfter(around, geometry.PointOffset(start.x, start.y), false);
     const size_t last =
-        FirstAtOrAfter(around, geometry.PointOffset(end.x, end.y), !geometry.splitY);
+        *whole ? first
+               : FirstAtOrAfter(around, geometry.PointOffset(end.x, end.y), !geometry.splitY);
     const size_t length = last > first ? last - first : last + count - first;
     std::vector<POINT> arc;
     arc.reserve(length);

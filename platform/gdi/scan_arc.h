@@ -18,7 +18,8 @@
 // round from it.
 //
 // The whole outline is selected when the two points have one direction from the centre
-// (a point at the centre points along the positive x axis).
+// (a point at the centre points along the positive x axis); it then runs all the way round
+// from the first pixel at or after the start.
 #pragma once
 
 #include "platform/gdi/scan_curve.h"
