@@ -125,7 +125,7 @@ void StretchOneToOne(benchmark::State& state) {
 }
 BENCHMARK(StretchOneToOne);
 
-enum class Figure { Ellipse, RoundRect, Polygon };
+enum class Figure { Ellipse, RoundRect, Polygon, Arc };
 
 void CastFigure(benchmark::State& state) {
     Canvas canvas;
@@ -151,6 +151,10 @@ void CastFigure(benchmark::State& state) {
         case Figure::Polygon:
             Polygon(canvas.dc, octagon, 8);
             break;
+        case Figure::Arc:
+            // A shape cast's arc from 30 to 250 degrees.
+            Arc(canvas.dc, 100, 100, 200, 200, 100, 168, 200, 63);
+            break;
         }
         benchmark::ClobberMemory();
     }
@@ -162,9 +166,9 @@ void CastFigure(benchmark::State& state) {
 }
 BENCHMARK(CastFigure)
     ->ArgsProduct({{static_cast<int>(Figure::Ellipse), static_cast<int>(Figure::RoundRect),
-                    static_cast<int>(Figure::Polygon)},
+                    static_cast<int>(Figure::Polygon), static_cast<int>(Figure::Arc)},
                    {0, 1}})
-    ->ArgNames({"ellipse0_roundrect1_polygon2", "afresh"});
+    ->ArgNames({"ellipse0_roundrect1_polygon2_arc3", "afresh"});
 
 } // namespace
 

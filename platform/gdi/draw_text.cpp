@@ -57,7 +57,11 @@ void PaintLaidOutText(const RealizedFont& font, const LaidOutText& laid, const R
                               ClampToInt(std::max(rect.top, rect.bottom) - originY)};
         clip = Intersect(clip, deviceRect);
     }
-    if (clip.left >= clip.right || clip.top >= clip.bottom) {
+    // The rectangle does not clip the underline and strike-out: a line cut by the
+    // rectangle's bottom, or starting on it, still shows them below.
+    const bool marked = font.Description().lfUnderline || font.Description().lfStrikeOut;
+    const RECT& reach = marked ? target.deviceClip : clip;
+    if (reach.left >= reach.right || reach.top >= reach.bottom) {
         return;
     }
     const int tabWidth = 8 * font.Metrics().tmAveCharWidth;
@@ -66,7 +70,7 @@ void PaintLaidOutText(const RealizedFont& font, const LaidOutText& laid, const R
         const std::string_view characters = text.substr(line.start, line.drawnLength);
         const int x = ClampToInt(line.x - originX);
         const int y = ClampToInt(line.y - originY);
-        if (y >= clip.bottom || static_cast<int64_t>(y) + font.Metrics().tmHeight <= clip.top) {
+        if (y >= reach.bottom || static_cast<int64_t>(y) + font.Metrics().tmHeight <= reach.top) {
             continue;
         }
         if (target.background) {
@@ -87,11 +91,12 @@ void PaintLaidOutText(const RealizedFont& font, const LaidOutText& laid, const R
                 const int offset = LineWidth(characters.substr(0, pieceStart), format, tabWidth,
                                              [&font](unsigned char c) { return font.Advance(c); });
                 PaintTextRun(font, ClampToInt(static_cast<int64_t>(x) + offset), y,
-                             characters.substr(pieceStart, tab - pieceStart), clip, *target.ink);
+                             characters.substr(pieceStart, tab - pieceStart), clip,
+                             target.deviceClip, *target.ink);
                 pieceStart = tab + 1;
             }
         } else {
-            PaintTextRun(font, x, y, characters, clip, *target.ink);
+            PaintTextRun(font, x, y, characters, clip, target.deviceClip, *target.ink);
         }
         if (line.prefixIndex >= 0) {
             PaintCharacterUnderline(font, x, y, characters, line.prefixIndex, clip, *target.ink);

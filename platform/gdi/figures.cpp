@@ -2,7 +2,8 @@
 // A figure is filled first and outlined after, so the outline lies on top. With a
 // one-pixel pen the outline is made of one-pixel lines, each leaving out its last point;
 // with a wider pen the outline path is stroked by StrokeWidePath, centred on the path,
-// or for a rectangle's inside-frame pen moved inward so that it stays inside.
+// or for a rectangle's inside-frame pen moved inward so that it stays inside (unless the
+// rectangle is narrower or lower than the pen).
 #include "platform/gdi/dc.h"
 #include "platform/gdi/pen_brush.h"
 #include "platform/gdi/scan_line.h"
@@ -72,7 +73,8 @@ bool PointsToDevice(const DeviceContext& dc, const POINT* points, int count,
 // The outline path of a rectangle drawn with a wide pen: through the outermost pixels of
 // the rectangle for a solid pen; for an inside-frame pen, width / 2 further in on the
 // left and top and (width - 1) / 2 on the right and bottom, so that the pen's pixels end
-// at the rectangle's edges. A rectangle narrower than its pen collapses to its middle.
+// at the rectangle's edges. A rectangle narrower or lower than its pen turns inside out;
+// its sides are then taken in order and the pen spills out on those sides.
 RECT WidePenPath(const RECT& box, const PenInfo& pen) {
     RECT path{box.left, box.top, box.right - 1, box.bottom - 1};
     if (!pen.insideFrame) {
@@ -83,10 +85,10 @@ RECT WidePenPath(const RECT& box, const PenInfo& pen) {
     path.right -= (pen.width - 1) / 2;
     path.bottom -= (pen.width - 1) / 2;
     if (path.left > path.right) {
-        path.left = path.right = box.left + (box.right - 1 - box.left) / 2;
+        std::swap(path.left, path.right);
     }
     if (path.top > path.bottom) {
-        path.top = path.bottom = box.top + (box.bottom - 1 - box.top) / 2;
+        std::swap(path.top, path.bottom);
     }
     return path;
 }
@@ -139,7 +141,8 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
                             {path.right, path.bottom},
                             {path.left, path.bottom}};
         gdi::SolidPainter painter(target, pen.colour);
-        if (pen.insideFrame) {
+        if (pen.insideFrame && box.right - box.left >= pen.width &&
+            box.bottom - box.top >= pen.width) {
             gdi::ClippedSink inside(painter, box);
             gdi::StrokeWidePath(corners, 4, true, pen.width, target.Clip(), inside);
         } else {

@@ -4,7 +4,10 @@
 // around the figure as a closed path (an arc as an open one) with StrokeWidePath. An
 // inside-frame pen strokes the figure of a box moved inward by width / 2 on the left and
 // top and (width - 1) / 2 on the right and bottom, and nothing it paints leaves the
-// figure's box; the brush then fills the inner figure.
+// figure's box; the brush then fills the inner figure. A box narrower or lower than the
+// pen turns inside out: the pen spills out of it, and an ellipse or rounded rectangle is
+// then stroked and filled as the rectangle of the moved box. A wide pen's arc of a single
+// pixel draws nothing.
 //
 // A figure is scanned in a box at (0, 0) into runs, which are painted moved to the
 // figure's box; the runs of a figure of moderate size are kept for the next figure of the
@@ -37,6 +40,13 @@ CurvedShape ShapeOf(const Figure& figure, const RECT& box) {
                : RoundRectShape(box, figure.cornerWidth, figure.cornerHeight);
 }
 
+// What the brush covers under a visible pen.
+CurvedShape FillShapeOf(const Figure& figure, const RECT& box) {
+    return figure.kind == FigureKind::Ellipse
+               ? EllipseShape(box)
+               : RoundRectFillShape(box, figure.cornerWidth, figure.cornerHeight);
+}
+
 CurvedShape NullPenShapeOf(const Figure& figure, const RECT& box) {
     return figure.kind == FigureKind::Ellipse
                ? NullPenEllipseShape(box)
@@ -57,23 +67,38 @@ RECT Intersection(const RECT& a, const RECT& b) {
                 std::min(a.bottom, b.bottom)};
 }
 
-// The box whose figure a wide pen strokes. A box narrower or lower than the pen
-// collapses to its middle column or row.
+// The box whose figure a wide pen strokes: for an inside-frame pen, the box moved inward by
+// width / 2 on the left and top and (width - 1) / 2 on the right and bottom. A box
+// narrower or lower than the pen turns inside out; its sides are then taken in order, so
+// that the pen spills out of the box on those sides.
 RECT WidePathBox(const RECT& box, const PenInfo& pen) {
     if (!pen.insideFrame) {
         return box;
     }
-    RECT path{box.left + pen.width / 2, box.top + pen.width / 2, box.right - (pen.width - 1) / 2,
-              box.bottom - (pen.width - 1) / 2};
-    if (path.right - path.left < 1) {
-        path.left = box.left + (box.right - 1 - box.left) / 2;
-        path.right = path.left + 1;
+    LONG left = box.left + pen.width / 2;
+    LONG top = box.top + pen.width / 2;
+    LONG right = box.right - 1 - (pen.width - 1) / 2;
+    LONG bottom = box.bottom - 1 - (pen.width - 1) / 2;
+    return RECT{std::min(left, right), std::min(top, bottom), std::max(left, right) + 1,
+                std::max(top, bottom) + 1};
+}
+
+// An inside-frame pen stays inside the figure's box unless the box is narrower or lower
+// than the pen.
+bool StaysInside(const RECT& box, const PenInfo& pen) {
+    return pen.insideFrame && box.right - box.left >= pen.width &&
+           box.bottom - box.top >= pen.width;
+}
+
+// Every pixel of a rectangle, as a shape.
+CurvedShape RectangleShape(const RECT& box) {
+    CurvedShape shape;
+    shape.box = box;
+    if (box.left < box.right && box.top < box.bottom) {
+        shape.rows.assign(static_cast<size_t>(box.bottom - box.top),
+                          RowRun{0, static_cast<int32_t>(box.right - box.left)});
     }
-    if (path.bottom - path.top < 1) {
-        path.top = box.top + (box.bottom - 1 - box.top) / 2;
-        path.bottom = path.top + 1;
-    }
-    return path;
+    return shape;
 }
 
 // The outline of a shape in its order around the figure, as a wide pen's path. A shape
@@ -92,7 +117,7 @@ std::vector<POINT> PathAround(const CurvedShape& shape) {
 void StrokePath(const PenInfo& pen, const RECT& box, const std::vector<POINT>& path, bool closed,
                 const RECT& clip, std::vector<FigureRun>& runs) {
     RunCollector outline(runs);
-    RECT inside = pen.insideFrame ? Intersection(clip, box) : clip;
+    RECT inside = StaysInside(box, pen) ? Intersection(clip, box) : clip;
     StrokeWidePath(path.data(), static_cast<int>(path.size()), closed, pen.width, inside, outline);
 }
 
@@ -122,21 +147,27 @@ FigurePixels ScanFigure(const CurveKey& key, const RECT& clip) {
         const POINT start{static_cast<LONG>(key.startX), static_cast<LONG>(key.startY)};
         const POINT end{static_cast<LONG>(key.endX), static_cast<LONG>(key.endY)};
         if (pen.kind == PenKind::Cosmetic) {
-            CurvedShape shape = EllipseShape(box);
+            CurvedShape shape = EllipseShape(box, EllipseTips::Arc);
             ArcRuns(ArcWithoutLastPixel(OutlinePixels(shape), box, start, end), clip,
                     pixels.outline);
         } else if (pen.kind == PenKind::Wide) {
             // A wide pen strokes the arc of the ellipse it follows, measured from that
             // ellipse's own centre.
             RECT path = WidePathBox(box, pen);
-            CurvedShape shape = EllipseShape(path);
+            CurvedShape shape = EllipseShape(path, EllipseTips::Arc);
             std::vector<POINT> outline = OutlinePixels(shape);
             if (outline.empty()) {
                 outline = PathAround(shape);
             }
             bool whole = false;
             std::vector<POINT> arc = SelectArc(outline, path, start, end, &whole);
-            StrokePath(pen, box, arc, whole, clip, pixels.outline);
+            // An arc of a single pixel of its ellipse draws nothing.
+            if (arc.size() < 2 && !whole) {
+                return pixels;
+            }
+            // The whole ellipse too is stroked as an open path, from the start round to
+            // the pixel before it.
+            StrokePath(pen, box, arc, false, clip, pixels.outline);
         }
         return pixels;
     }
@@ -149,16 +180,27 @@ FigurePixels ScanFigure(const CurveKey& key, const RECT& clip) {
         FillShape(NullPenShapeOf(figure, box), clip, fill);
         break;
     case PenKind::Cosmetic: {
-        CurvedShape shape = ShapeOf(figure, box);
-        FillShape(shape, clip, fill);
+        FillShape(FillShapeOf(figure, box), clip, fill);
         RunCollector outline(pixels.outline);
-        OutlineShape(shape, clip, outline);
+        OutlineShape(ShapeOf(figure, box), clip, outline);
         break;
     }
     case PenKind::Wide: {
-        CurvedShape shape = ShapeOf(figure, WidePathBox(box, pen));
-        FillShape(shape, clip, fill);
-        StrokePath(pen, box, PathAround(shape), true, clip, pixels.outline);
+        const RECT path = WidePathBox(box, pen);
+        if (pen.insideFrame && !StaysInside(box, pen)) {
+            // A figure turned inside out by its pen is stroked as a rectangle of that box.
+            FillShape(
+                RectangleShape(RECT{path.left + 1, path.top + 1, path.right - 1, path.bottom - 1}),
+                clip, fill);
+            const std::vector<POINT> corners = {{path.left, path.top},
+                                                {path.right - 1, path.top},
+                                                {path.right - 1, path.bottom - 1},
+                                                {path.left, path.bottom - 1}};
+            StrokePath(pen, box, corners, true, clip, pixels.outline);
+            break;
+        }
+        FillShape(FillShapeOf(figure, path), clip, fill);
+        StrokePath(pen, box, PathAround(ShapeOf(figure, path)), true, clip, pixels.outline);
         break;
     }
     }

@@ -190,7 +190,8 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int length) {
         }
     }
     gdi::TextInk ink(target, context.dc->textColour);
-    gdi::PaintTextRun(*context.font, device.x, device.y, characters, target.Clip(), ink);
+    gdi::PaintTextRun(*context.font, device.x, device.y, characters, target.Clip(), target.Clip(),
+                      ink);
     return 1;
 }
 

@@ -53,7 +53,7 @@ void PaintMark(TextLineMark mark, int64_t baseline, int64_t left, int64_t right,
 } // namespace
 
 void PaintTextRun(const RealizedFont& font, int x, int y, std::string_view text, const RECT& clip,
-                  SpanSink& sink) {
+                  const RECT& markClip, SpanSink& sink) {
     const int64_t baseline = static_cast<int64_t>(y) + font.Metrics().tmAscent;
     // Glyphs reach at most about an em beyond their cell; those farther outside the clip
     // are not rasterised at all.
@@ -74,10 +74,10 @@ void PaintTextRun(const RealizedFont& font, int x, int y, std::string_view text,
     const int64_t end =
         static_cast<int64_t>(x) + font.TextWidth(text.data(), static_cast<int>(text.size()));
     if (font.Description().lfUnderline) {
-        PaintMark(font.Underline(), baseline, x, end, clip, sink);
+        PaintMark(font.Underline(), baseline, x, end, markClip, sink);
     }
     if (font.Description().lfStrikeOut) {
-        PaintMark(font.StrikeOut(), baseline, x, end, clip, sink);
+        PaintMark(font.StrikeOut(), baseline, x, end, markClip, sink);
     }
 }
 

@@ -13,9 +13,11 @@ namespace win::gdi {
 // Paints the characters with their cell's top left corner at device (x, y): each glyph
 // at the pen position on the baseline (y + tmAscent), the pen moving by each advance.
 // Underline and strike-out (as the font's description asks) run along the advance width.
-// Nothing outside clip (device coordinates, right and bottom exclusive) reaches the sink.
+// Nothing outside clip (device coordinates, right and bottom exclusive) reaches the sink;
+// the underline and strike-out are clipped by markClip instead, which DrawText sets to the
+// device's clip alone: its rectangle clips the glyphs but not those lines.
 void PaintTextRun(const RealizedFont& font, int x, int y, std::string_view text, const RECT& clip,
-                  SpanSink& sink);
+                  const RECT& markClip, SpanSink& sink);
 
 // Paints one character's underline under the character at index in text, for prefix
 // underlining in DrawText.

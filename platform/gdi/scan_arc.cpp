@@ -25,224 +25,188 @@ bool IsZero(CentredVector v) {
     return v.x == 0 && v.y == 0;
 }
 
+// A direction counterclockwise from the positive x axis, as a place on the turn: the
+// half turn (0 from the positive x axis up to the negative one, 1 after it), the vector,
+// and whether it comes just before its direction. A place just before the positive x
+// axis lies at the very end of the turn (half 2).
+struct Place {
+    int half = 0;
+    CentredVector v;
+    bool before = false;
+};
+
+Place PlaceOf(CentredVector v, bool before) {
+    if (IsZero(v)) {
+        v = CentredVector{1, 0};
+    }
+    int half = v.y > 0 || (v.y == 0 && v.x > 0) ? 0 : 1;
+    if (before && v.y == 0 && v.x > 0) {
+        return Place{2, v, false};
+    }
+    return Place{half, v, before};
+}
+
+// -1, 0 or 1 as a lies before, at or after b on the turn.
+int Compare(const Place& a, const Place& b) {
+    if (a.half != b.half) {
+        return a.half < b.half ? -1 : 1;
+    }
+    Int128 cross = Cross(a.v, b.v);
+    if (cross != 0) {
+        return cross > 0 ? -1 : 1;
+    }
+    if (a.before != b.before) {
+        return a.before ? -1 : 1;
+    }
+    return 0;
+}
+
 // The centre of the box and the two ways of measuring from it.
 struct ArcGeometry {
     explicit ArcGeometry(const RECT& box)
         : doubledX(int64_t{box.left} + box.right - 1), doubledY(int64_t{box.top} + box.bottom - 1),
-          splitX(doubledX % 2 != 0), splitY(doubledY % 2 != 0) {}
+          splitX(doubledX % 2 != 0), splitY(doubledY % 2 != 0),
+          middleX(FloorHalf(int64_t{box.left} + box.right)),
+          middleY(FloorHalf(int64_t{box.top} + box.bottom)) {}
 
     CentredVector True(int64_t x, int64_t y) const { return {2 * x - doubledX, doubledY - 2 * y}; }
-    // Offsets in whole pixels from the nearer of the two middle columns (rows).
-    CentredVector Quadrant(int64_t x, int64_t y) const {
+
+    // A pixel of the outline: its offsets in whole pixels from the nearer of the two middle
+    // columns (rows), so that each quadrant is the mirror image of one quadrant of whole
+    // offsets. Two kinds of pixel end their quadrant and so come just before their axis: on
+    // the positive x axis in the lower half of a box of even height, and on the negative
+    // y axis in the left half of a box of even width.
+    Place PixelPlace(int64_t x, int64_t y) const {
         int64_t dx = 2 * x >= doubledX ? x - CeilHalf(doubledX) : x - FloorHalf(doubledX);
         int64_t dy = 2 * y >= doubledY ? y - CeilHalf(doubledY) : y - FloorHalf(doubledY);
-        return {dx, -dy};
-    }
-    // The pixel ends its quadrant and so comes just before its axis.
-    bool EndsQuadrant(int64_t x, int64_t y, CentredVector quadrant) const {
+        CentredVector quadrant{dx, -dy};
         bool lowerOnXAxis = splitY && quadrant.y == 0 && quadrant.x > 0 && 2 * y > doubledY;
         bool leftOnNegativeY = splitX && quadrant.x == 0 && quadrant.y < 0 && 2 * x < doubledX;
-        return lowerOnXAxis || leftOnNegativeY;
+        return PlaceOf(quadrant, lowerOnXAxis || leftOnNegativeY);
     }
+
+    // The start or end point: its offset from the middle pixel, the one right of and
+    // below the centre when the centre lies between pixels.
+    CentredVector PointOffset(int64_t x, int64_t y) const { return {x - middleX, middleY - y}; }
 
     int64_t doubledX;
     int64_t doubledY;
     bool splitX;
     bool splitY;
+    int64_t middleX;
+    int64_t middleY;
 };
 
-// Where a pixel or the end lies on the way from the start.
-struct ArcPosition {
-    // 0: in the start direction; 1: between; 2: just before the start direction again;
-    // 3: the full turn (the end, when it has the start's direction).
-    int group = 1;
-    CentredVector quadrant;
-    CentredVector truth;
-    bool before = false; // just before its direction
-    bool atEnd = false;  // on the end ray itself
-};
-
-class ArcOrder {
-public:
-    explicit ArcOrder(CentredVector start) : start(start), directions(start) {}
-
-    ArcPosition Locate(CentredVector quadrant, CentredVector truth, bool before) const {
-        ArcPosition position{1, quadrant, truth, before, false};
-        if (SameDirection(quadrant, start)) {
-            position.group = before ? 2 : 0;
-        }
-        return position;
-    }
-
-    // a lies before b on the way, ignoring the true directions.
-    bool PlaceBefore(const ArcPosition& a, const ArcPosition& b) const {
-        if (a.group != b.group) {
-            return a.group < b.group;
-        }
-        if (a.group != 1) {
-            return false;
-        }
-        if (!SameDirection(a.quadrant, b.quadrant)) {
-            return directions.Before(a.quadrant, b.quadrant);
-        }
-        if (a.before != b.before) {
-            return a.before;
-        }
-        return !a.atEnd && b.atEnd;
-    }
-
-    bool Before(const ArcPosition& a, const ArcPosition& b) const {
-        if (PlaceBefore(a, b)) {
-            return true;
-        }
-        if (PlaceBefore(b, a)) {
-            return false;
-        }
-        Int128 cross = Cross(a.truth, b.truth);
-        if (cross != 0) {
-            return cross > 0;
-        }
-        return Dot(a.truth, a.truth) < Dot(b.truth, b.truth);
-    }
-
-private:
-    CentredVector start;
-    CounterclockwiseOrder directions;
-};
-
-} // namespace
-
-namespace {
-
-// The pixels of the arc in the order of the outline, each with its place on the way.
-struct Selection {
-    explicit Selection(CentredVector start) : order(start) {}
-    ArcOrder order;
-    std::vector<ArcPosition> positions;
+// The outline in its order around the turn from the positive x axis, pixels of one
+// place in the order of their true directions.
+struct Around {
     std::vector<POINT> pixels;
+    std::vector<Place> places;
 };
 
-// Selects the arc's pixels of outline when the arc is not the whole outline; whole is set,
-// and nothing selected, when it is.
-Selection Select(const std::vector<POINT>& outline, const RECT& box, POINT start, POINT end,
-                 bool* whole) {
-    const ArcGeometry geometry(box);
-    CentredVector startTruth = geometry.True(start.x, start.y);
-    CentredVector startQuadrant = geometry.Quadrant(start.x, start.y);
-    CentredVector endTruth = geometry.True(end.x, end.y);
-    CentredVector endQuadrant = geometry.Quadrant(end.x, end.y);
-    if (IsZero(startTruth)) {
-        startTruth = startQuadrant = CentredVector{1, 0};
-    }
-    if (IsZero(endTruth)) {
-        endTruth = endQuadrant = CentredVector{1, 0};
-    }
-    Selection selection(startQuadrant);
-    *whole = SameDirection(startTruth, endTruth);
-    if (*whole) {
-        return selection;
-    }
-
-    const ArcOrder& order = selection.order;
-    ArcPosition endPosition = order.Locate(endQuadrant, endTruth, false);
-    if (endPosition.group == 0) {
-        endPosition.group = 3;
-    }
-    // A box of odd width and height: pixels exactly on a ray.
-    const bool wholeOffsets = !geometry.splitX && !geometry.splitY;
-    const bool onStartInside =
-        Int128{startTruth.x} < 2 * Int128{startTruth.y} || (startTruth.y == 0 && startTruth.x > 0);
-    const bool onEndInside = Int128{endTruth.x} > 2 * Int128{endTruth.y};
-
+Around SortedAround(const std::vector<POINT>& outline, const ArcGeometry& geometry) {
+    struct Keyed {
+        Place place;
+        CentredVector truth;
+        POINT pixel;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(outline.size());
     for (const POINT& pixel : outline) {
-        CentredVector truth = geometry.True(pixel.x, pixel.y);
-        CentredVector quadrant = geometry.Quadrant(pixel.x, pixel.y);
-        ArcPosition position;
-        bool inside;
-        if (IsZero(truth)) {
-            position.group = 0;
-            inside = true;
-        } else if (wholeOffsets && SameDirection(truth, startTruth)) {
-            position = order.Locate(quadrant, truth, false);
-            position.group = 0;
-            inside = onStartInside;
-        } else if (wholeOffsets && SameDirection(truth, endTruth)) {
-            position = endPosition;
-            position.group = std::min(position.group, 2);
-            position.truth = truth;
-            position.atEnd = true;
-            inside = onEndInside;
-        } else {
-            position =
-                order.Locate(quadrant, truth, geometry.EndsQuadrant(pixel.x, pixel.y, quadrant));
-            inside = order.PlaceBefore(position, endPosition);
-        }
-        if (inside) {
-            selection.positions.push_back(position);
-            selection.pixels.push_back(pixel);
-        }
+        keyed.push_back(
+            Keyed{geometry.PixelPlace(pixel.x, pixel.y), geometry.True(pixel.x, pixel.y), pixel});
     }
-    return selection;
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        int order = Compare(a.place, b.place);
+        if (order != 0) {
+            return order < 0;
+        }
+        return Compare(PlaceOf(a.truth, false), PlaceOf(b.truth, false)) < 0;
+    });
+    Around around;
+    around.pixels.reserve(keyed.size());
+    around.places.reserve(keyed.size());
+    for (const Keyed& item : keyed) {
+        around.pixels.push_back(item.pixel);
+        around.places.push_back(item.place);
+    }
+    return around;
 }
 
-std::vector<POINT> Sorted(const Selection& selection) {
-    std::vector<size_t> indices(selection.pixels.size());
-    for (size_t i = 0; i < indices.size(); ++i) {
-        indices[i] = i;
+// A pixel's place comes before the direction of a start or end point. The point is taken
+// as if it lay a hair to the right: a pixel in its very direction comes before it when
+// the pixel lies below the x axis, and after it when above. On the x axis the two are at
+// one place, which is not before; except that in a box of odd height an end on the
+// positive x axis lies at the end of the turn, after the pixel of that axis. (In a box of
+// even height the lower pixel of that axis already comes at the end of the turn.)
+bool PixelBeforePoint(const Place& pixel, CentredVector offset, bool endAfterAxis) {
+    const Place point = PlaceOf(offset, false);
+    if (pixel.half != point.half) {
+        return pixel.half < point.half;
     }
-    std::sort(indices.begin(), indices.end(), [&](size_t a, size_t b) {
-        return selection.order.Before(selection.positions[a], selection.positions[b]);
-    });
-    std::vector<POINT> sorted;
-    sorted.reserve(selection.pixels.size());
-    for (size_t index : indices) {
-        sorted.push_back(selection.pixels[index]);
+    Int128 cross = Cross(pixel.v, point.v);
+    if (cross != 0) {
+        return cross > 0;
     }
-    return sorted;
+    if (pixel.v.y != 0) {
+        return pixel.v.y < 0;
+    }
+    return pixel.before || (endAfterAxis && point.v.x > 0);
+}
+
+// The index of the first pixel not before the point's direction, or 0 when every pixel
+// is before it.
+size_t FirstAtOrAfter(const Around& around, CentredVector point, bool endAfterAxis) {
+    auto found =
+        std::partition_point(around.places.begin(), around.places.end(), [&](const Place& pixel) {
+            return PixelBeforePoint(pixel, point, endAfterAxis);
+        });
+    return found == around.places.end() ? 0 : static_cast<size_t>(found - around.places.begin());
 }
 
 } // namespace
 
 std::vector<POINT> SelectArc(const std::vector<POINT>& outline, const RECT& box, POINT start,
                              POINT end, bool* whole) {
-    Selection selection = Select(outline, box, start, end, whole);
-    if (*whole) {
-        std::vector<POINT> all = outline;
-        SortAroundCentre(all, CentreOf(box));
-        return all;
+    const ArcGeometry geometry(box);
+    CentredVector startTruth = geometry.True(start.x, start.y);
+    CentredVector endTruth = geometry.True(end.x, end.y);
+    if (IsZero(startTruth)) {
+        startTruth = CentredVector{1, 0};
     }
-    return Sorted(selection);
+    if (IsZero(endTruth)) {
+        endTruth = CentredVector{1, 0};
+    }
+    *whole = SameDirection(startTruth, endTruth);
+    const Around around = SortedAround(outline, geometry);
+    const size_t count = around.pixels.size();
+    if (count == 0) {
+        return {};
+    }
+    // From the first pixel at or after the start up to the first at or after the end. When
+    // both are the same pixel, or the whole outline is selected, the arc goes all the way
+    // round from it.
+    const size_t first = FirstAtOrAfter(around, geometry.PointOffset(start.x, start.y), false);
+    const size_t last =
+        *whole ? first
+               : FirstAtOrAfter(around, geometry.PointOffset(end.x, end.y), !geometry.splitY);
+    const size_t length = last > first ? last - first : last + count - first;
+    std::vector<POINT> arc;
+    arc.reserve(length);
+    for (size_t i = 0; i < length; ++i) {
+        arc.push_back(around.pixels[(first + i) % count]);
+    }
+    return arc;
 }
 
 std::vector<POINT> ArcWithoutLastPixel(const std::vector<POINT>& outline, const RECT& box,
                                        POINT start, POINT end) {
     bool whole = false;
-    Selection selection = Select(outline, box, start, end, &whole);
-    if (whole) {
-        return outline;
+    std::vector<POINT> arc = SelectArc(outline, box, start, end, &whole);
+    if (!whole && !arc.empty()) {
+        arc.pop_back();
     }
-    std::vector<POINT>& pixels = selection.pixels;
-    if (pixels.empty()) {
-        return pixels;
-    }
-    // The last pixel on the way is the one that every other comes before. Should two be
-    // equally far, the sorted order decides.
-    const ArcOrder& order = selection.order;
-    size_t last = 0;
-    for (size_t i = 1; i < pixels.size(); ++i) {
-        if (order.Before(selection.positions[last], selection.positions[i])) {
-            last = i;
-        }
-    }
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        if (i != last && !order.Before(selection.positions[i], selection.positions[last])) {
-            std::vector<POINT> sorted = Sorted(selection);
-            sorted.pop_back();
-            return sorted;
-        }
-    }
-    pixels.erase(pixels.begin() + static_cast<std::ptrdiff_t>(last));
-    return pixels;
+    return arc;
 }
 
 } // namespace win::gdi

@@ -1,24 +1,25 @@
 // The part of an ellipse's outline that Arc draws: the outline pixels met going
-// counterclockwise from the start direction up to the end direction, in that order.
+// counterclockwise from the start point's direction up to the end point's, in that order.
 //
-// Directions are measured in the ellipse's quadrants. A box of even width (or height)
-// has its centre between two columns (rows); the right half of the box then counts
-// columns from the right one of the two and the left half from the left one, so that each
-// quadrant is the mirror image of one quadrant of whole-pixel offsets. A pixel's
-// direction is its offset so measured; the start and end points are measured the same
-// way. A pixel in the direction of the start belongs to the arc, one in the direction of
-// the end does not, except two kinds that end a quadrant and so come just before their
-// axis: a pixel on the positive x axis in the lower half of a box of even height, and a
-// pixel on the negative y axis in the left half of a box of even width. Pixels of one
+// The outline pixels are ordered around the ellipse by their offsets in whole pixels from
+// the box's middle: a box of even width (or height) has its centre between two columns
+// (rows), and the right half of the box counts columns from the right one of the two and
+// the left half from the left one, so that each quadrant is the mirror image of one
+// quadrant of whole-pixel offsets. Two kinds of pixel end their quadrant and so come just
+// before their axis: on the positive x axis in the lower half of a box of even height, and
+// on the negative y axis in the left half of a box of even width. Pixels of one offset
 // direction follow their true direction from the centre.
 //
-// In a box of odd width and height the quadrant offsets are the true ones, and a pixel
-// exactly on a ray counts as if the centre lay a hair to the right and half a hair
-// higher: on the start ray it belongs to the arc when the ray's direction (x, y) has
-// x < 2y, or points along the positive x axis; on the end ray when x > 2y.
+// The start and end points are measured from the middle pixel (the one right of and below
+// the centre when it lies between pixels), as if they lay a hair to the right. The arc
+// runs from the first pixel in the order at or after the start up to, not including, the
+// first pixel at or after the end (in a box of odd height an end on the positive x axis
+// comes after that axis's pixel). When the two are the same pixel the arc goes all the way
+// round from it.
 //
-// The whole outline is selected when the two directions from the centre are equal (a
-// point at the centre points along the positive x axis).
+// The whole outline is selected when the two points have one direction from the centre
+// (a point at the centre points along the positive x axis); it then runs all the way round
+// from the first pixel at or after the start.
 #pragma once
 
 #include "platform/gdi/scan_curve.h"

@@ -82,7 +82,24 @@ std::vector<int32_t> EllipseQuadrant(int64_t doubledWidth, int64_t doubledHeight
     return halfWidths;
 }
 
-CurvedShape EllipseShape(const RECT& box) {
+// The narrowest ellipse whose tips are left out, by the way it is drawn. Ellipse and
+// Arc's outline leave out the tips of ellipses from five and four pixels wide; narrower
+// ones, and the corners of rounded rectangles, keep them. The reference draws the tips of
+// 3- and 4-pixel-wide ellipses differently from one run to the next (see
+// docs/gdi-fidelity.md).
+int64_t MinBluntWidth(EllipseTips tips) {
+    switch (tips) {
+    case EllipseTips::Figure:
+        return 5;
+    case EllipseTips::Arc:
+        return 4;
+    case EllipseTips::Pointed:
+        break;
+    }
+    return INT64_MAX;
+}
+
+CurvedShape EllipseShape(const RECT& box, EllipseTips tips) {
     int64_t width = int64_t{box.right} - box.left;
     int64_t height = int64_t{box.bottom} - box.top;
     if (width <= 0 || height <= 0 || (width == 1 && height == 1)) {
@@ -91,7 +108,17 @@ CurvedShape EllipseShape(const RECT& box) {
         return empty;
     }
     if (width <= 2 || height <= 2) {
-        return FullBox(box, width, height);
+        CurvedShape shape = FullBox(box, width, height);
+        if (tips == EllipseTips::Arc && width <= 2 && height > 2) {
+            // The outline an arc follows in a box one or two pixels wide is its middle
+            // row or rows alone.
+            for (int64_t row = 0; row < height; ++row) {
+                if (row != (height - 1) / 2 && row != height / 2) {
+                    shape.rows[static_cast<size_t>(row)] = RowRun{};
+                }
+            }
+        }
+        return shape;
     }
     const int64_t w = width - 1;
     const int64_t h = height - 1;
@@ -99,7 +126,14 @@ CurvedShape EllipseShape(const RECT& box) {
     CurvedShape shape;
     shape.box = box;
     shape.rows.resize(static_cast<size_t>(height));
+    // A tall ellipse whose two outermost rows would be equally wide ends at the inner one:
+    // the top and bottom rows stay empty.
+    const bool bluntTips = width >= MinBluntWidth(tips) && quadrant.size() >= 2 &&
+                           quadrant[quadrant.size() - 1] == quadrant[quadrant.size() - 2];
     for (int64_t row = 0; row < height; ++row) {
+        if (bluntTips && (row == 0 || row == height - 1)) {
+            continue;
+        }
         int64_t distance = h - 2 * row;
         distance = distance < 0 ? -distance : distance;
         int64_t halfWidth = quadrant[static_cast<size_t>((distance - h % 2) / 2)];

@@ -11,6 +11,9 @@
 // it. The lower half mirrors the upper one. Rows that no column reaches (the tip of a
 // tall, narrow ellipse) keep the innermost half-width.
 //
+// A tall ellipse (five pixels wide or more; four for an arc's) whose two outermost rows
+// come out equally wide ends at the inner one: its top and bottom rows stay empty.
+//
 // The one-pixel outline and the brush together cover this area; a box one or two pixels
 // wide or high is covered entirely, and a one-pixel box not at all. Under the null pen
 // the brush covers the same area, except that a box at most two pixels wide or high
@@ -25,8 +28,14 @@ namespace win::gdi {
 // Y = (H mod 2) + 2k, for the rows from the middle to the top. W and H are at least 1.
 std::vector<int32_t> EllipseQuadrant(int64_t doubledWidth, int64_t doubledHeight);
 
+// Which tall ellipses lose their tip rows (see above): those of Ellipse, those whose
+// outline an arc follows (narrower ones too; in a box one or two pixels wide and taller
+// than that, an arc follows the middle row or rows alone), or none (the corners of rounded
+// rectangles).
+enum class EllipseTips { Figure, Arc, Pointed };
+
 // The area of the outline and interior of the ellipse in box (a one-pixel pen).
-CurvedShape EllipseShape(const RECT& box);
+CurvedShape EllipseShape(const RECT& box, EllipseTips tips = EllipseTips::Figure);
 // The area the brush covers under the null pen.
 CurvedShape NullPenEllipseShape(const RECT& box);
 

@@ -12,9 +12,16 @@
 
 namespace win::gdi {
 
-// The area of the outline and interior of the rounded rectangle (a one-pixel pen).
+// The area of the outline and interior of the rounded rectangle (a one-pixel pen), also
+// the path a wide pen strokes. A corner four pixels wide or more whose two outermost rows
+// come out equally wide ends at the inner one: the top and bottom rows of the corner are
+// left out.
 CurvedShape RoundRectShape(const RECT& box, int64_t cornerWidth, int64_t cornerHeight);
-// The area the brush covers under the null pen.
+// The area the brush covers under a visible pen: RoundRectShape with the corners' top and
+// bottom rows kept, less their end pixels, where that shape leaves them out.
+CurvedShape RoundRectFillShape(const RECT& box, int64_t cornerWidth, int64_t cornerHeight);
+// The area the brush covers under the null pen: RoundRectFillShape, but a box with square
+// corners loses its last column and row.
 CurvedShape NullPenRoundRectShape(const RECT& box, int64_t cornerWidth, int64_t cornerHeight);
 
 } // namespace win::gdi

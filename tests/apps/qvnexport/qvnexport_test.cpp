@@ -18,7 +18,6 @@
 #include <optional>
 #include <pty.h>
 #include <random>
-#include <set>
 #include <sstream>
 
 namespace {
@@ -65,11 +64,9 @@ std::string Hex(uint32_t pixel) {
     return text;
 }
 
-using PixelSet = std::set<std::pair<int, int>>;
-
-// Empty when the pictures are equal apart from the known pixels, which must differ; else
-// the size, the number of differing pixels and the first of them.
-std::string Mismatch(const Image& ours, const Image& reference, const PixelSet& known = {}) {
+// Empty when the pictures are equal; else the size, the number of differing pixels and the
+// first of them.
+std::string Mismatch(const Image& ours, const Image& reference) {
     if (ours.width != reference.width || ours.height != reference.height) {
         return "size " + std::to_string(ours.width) + " x " + std::to_string(ours.height) +
                ", expected " + std::to_string(reference.width) + " x " +
@@ -77,25 +74,18 @@ std::string Mismatch(const Image& ours, const Image& reference, const PixelSet& 
     }
     size_t differing = 0;
     std::string first;
-    std::string report;
     for (int y = 0; y < ours.height; ++y) {
         for (int x = 0; x < ours.width; ++x) {
-            bool differs = ours.At(x, y) != reference.At(x, y);
-            bool isKnown = known.count({x, y}) != 0;
-            if (isKnown && !differs) {
-                report += "the known difference at (" + std::to_string(x) + ", " +
-                          std::to_string(y) + ") is gone: take it off the list; ";
-            }
-            if (differs && !isKnown && differing++ == 0) {
+            if (ours.At(x, y) != reference.At(x, y) && differing++ == 0) {
                 first = "(" + std::to_string(x) + ", " + std::to_string(y) +
                         "): " + Hex(ours.At(x, y)) + ", expected " + Hex(reference.At(x, y));
             }
         }
     }
-    if (differing > 0) {
-        report += std::to_string(differing) + " pixels differ, the first at " + first;
+    if (differing == 0) {
+        return "";
     }
-    return report;
+    return std::to_string(differing) + " pixels differ, the first at " + first;
 }
 
 std::vector<Shown> ReadFrameList(const fs::path& folder) {
@@ -115,27 +105,6 @@ fs::path FramePng(const fs::path& folder, size_t shown) {
     return folder / name;
 }
 
-// The pixels in which this platform's GDI is known to differ from the reference, for frame
-// n of the fixture. The second arc of member 7 (box 1, 1, 25, 25, from 180 to 270 degrees:
-// the platform's arc from the left point to the bottom point) ends on the bottom axis of a
-// box of even width. The reference draws the outline pixel just left of that axis, (12, 24)
-// of the member; this GDI leaves it out. The quarter from the bottom point onwards differs
-// the same way, one pixel over: the reference leaves out (13, 24), which this GDI draws.
-PixelSet KnownDifferences(int n) {
-    PixelSet known;
-    for (const nlohmann::json& frame : Fixture()["frames"]) {
-        if (frame["number"] != n) {
-            continue;
-        }
-        for (const nlohmann::json& placement : frame["placements"]) {
-            if (placement.value("cast", 0) == 7) {
-                known.insert({placement["x"].get<int>() + 12, placement["y"].get<int>() + 24});
-            }
-        }
-    }
-    return known;
-}
-
 std::optional<Image> Reference(int n) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%02d.png", n);
@@ -148,7 +117,7 @@ void ExpectFramesMatchReferences(const fs::path& folder, const std::vector<Shown
         std::optional<Image> ours = LoadPng(FramePng(folder, static_cast<size_t>(shown.shown)));
         std::optional<Image> reference = Reference(shown.frame);
         if (ours && reference) {
-            EXPECT_EQ(Mismatch(*ours, *reference, KnownDifferences(shown.frame)), "")
+            EXPECT_EQ(Mismatch(*ours, *reference), "")
                 << "shown " << shown.shown << ", frame " << shown.frame;
         }
     }

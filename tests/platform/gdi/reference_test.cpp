@@ -20,7 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using win::RECT;
 
 struct ReferenceCase {
     std::string name;
@@ -59,39 +58,11 @@ const std::map<std::string, std::vector<std::pair<int, int>>> KnownReferenceFaul
     {"arc-pen1", {{16, 25}}},
 };
 
-// Wide inside-frame pens on curves: every pixel we paint lies inside a figure's
-// rectangle, and at most 4% of the pixels the reference paints differ.
-const std::set<std::string> CurveToleranceCases = {"ellipse-insideframe", "roundrect-insideframe",
-                                                   "arc-insideframe", "cast-oval-outline"};
-
 bool IsTextCase(const std::string& name) {
     return name.rfind("text-", 0) == 0;
 }
 
 constexpr uint32_t White = 0x00FFFFFF;
-
-std::vector<RECT> FigureRectangles(const fs::path& script) {
-    std::vector<RECT> rectangles;
-    std::ifstream in(script);
-    std::string text;
-    while (std::getline(in, text)) {
-        std::istringstream words(text);
-        std::string command;
-        words >> command;
-        if (command == "ellipse" || command == "roundrect" || command == "arc" ||
-            command == "rect") {
-            int left;
-            int top;
-            int right;
-            int bottom;
-            if (words >> left >> top >> right >> bottom) {
-                rectangles.push_back(RECT{std::min(left, right), std::min(top, bottom),
-                                          std::max(left, right), std::max(top, bottom)});
-            }
-        }
-    }
-    return rectangles;
-}
 
 struct Comparison {
     bool passed = false;
@@ -136,32 +107,14 @@ Comparison Compare(const ReferenceCase& item, const gdiscript::Image& ours,
         report << differing << " pixels differ; the first at (" << firstX << ", " << firstY
                << "): " << colours;
     }
-    bool tolerant = CurveToleranceCases.count(item.name) || IsTextCase(item.name);
-    if (!tolerant) {
+    if (!IsTextCase(item.name)) {
         result.passed = differing == 0;
         result.report = report.str();
         return result;
     }
     bool withinShare = differing * 100 <= painted * 4;
-    bool inside = true;
-    if (CurveToleranceCases.count(item.name)) {
-        std::vector<RECT> figures = FigureRectangles(item.script);
-        for (int y = 0; y < ours.height && inside; ++y) {
-            for (int x = 0; x < ours.width && inside; ++x) {
-                if (ours.At(x, y) == White) {
-                    continue;
-                }
-                inside = std::any_of(figures.begin(), figures.end(), [&](const RECT& r) {
-                    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-                });
-                if (!inside) {
-                    report << "; pixel (" << x << ", " << y << ") lies outside every figure";
-                }
-            }
-        }
-    }
     report << " (tolerance: " << differing << " of " << painted << " painted pixels differ)";
-    result.passed = withinShare && inside;
+    result.passed = withinShare;
     result.report = report.str();
     return result;
 }

@@ -49,11 +49,7 @@ Image Draw(const ReferenceCase& c) {
 
 // Cases in which the platform is known to differ from the reference in a few pixels, with
 // the difference. Each must still differ; one that matches is taken off the list.
-const std::map<std::string, const char*> KnownPlatformDifferences = {
-    {"cast-arcs", "an arc given an end point just off the ellipse's horizontal or vertical centre "
-                  "line leaves out the pixel on that line, (34, 15) and (71, 61), which the "
-                  "reference draws"},
-};
+const std::map<std::string, const char*> KnownPlatformDifferences = {};
 
 void CheckAgainstReference(const std::string& name, const std::string& mismatch) {
     auto known = KnownPlatformDifferences.find(name);
@@ -90,8 +86,10 @@ Objects RectPatternRing(uint16_t fillPattern) {
 INSTANTIATE_TEST_SUITE_P(
     Boxes, CastReferenceTest,
     testing::Values(
-        ReferenceCase{"reference/cast-rect-pattern-ring", 40, 32, [] { return RectPatternRing(0); }},
-        ReferenceCase{"reference/cast-rect-pattern-ring", 40, 32, [] { return RectPatternRing(255); }},
+        ReferenceCase{"reference/cast-rect-pattern-ring", 40, 32,
+                      [] { return RectPatternRing(0); }},
+        ReferenceCase{"reference/cast-rect-pattern-ring", 40, 32,
+                      [] { return RectPatternRing(255); }},
         ReferenceCase{"reference/cast-rect-inset-fill", 40, 32,
                       [] {
                           Objects o;

@@ -167,7 +167,9 @@ TEST(CurvedFigures, HugeBoxes) {
     EXPECT_GT(surface.Count(Blue), 0u);
 }
 
-// Inside-frame pens of any width a pen can have stay inside the figure's box.
+// Inside-frame pens no wider than the figure's box is wide and high stay inside it; wider
+// ones, up to any width a pen can have, spill out of it (as the reference draws them) and
+// still draw.
 TEST(CurvedFigures, InsideFramePensStayInside) {
     const RECT box{6, 5, 31, 22};
     for (int width : {2, 3, 8, 12, 13, 30, 255, 32767}) {
@@ -184,7 +186,8 @@ TEST(CurvedFigures, InsideFramePensStayInside) {
                 EXPECT_TRUE(
                     win::Arc(surface.dc, box.left, box.top, box.right, box.bottom, 40, 5, 0, 29));
             }
-            EXPECT_FALSE(surface.PaintedOutside(box)) << "width " << width << " kind " << kind;
+            const bool fits = width <= box.bottom - box.top && width <= box.right - box.left;
+            EXPECT_EQ(surface.PaintedOutside(box), !fits) << "width " << width << " kind " << kind;
             EXPECT_GT(surface.Count(Blue), 0u) << "width " << width << " kind " << kind;
         }
     }

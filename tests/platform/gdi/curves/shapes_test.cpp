@@ -80,9 +80,15 @@ TEST(EllipseShape, SymmetricForEverySize) {
         for (int height = 3; height <= 48; ++height) {
             gdi::CurvedShape shape = gdi::EllipseShape(RECT{0, 0, width, height});
             ASSERT_EQ(shape.rows.size(), static_cast<size_t>(height));
+            // A blunt-tipped ellipse leaves its top and bottom rows empty, both together.
+            const bool blunt = shape.rows.front().left >= shape.rows.front().right;
             for (int y = 0; y < height; ++y) {
                 const gdi::RowRun& run = shape.rows[static_cast<size_t>(y)];
                 const gdi::RowRun& mirror = shape.rows[static_cast<size_t>(height - 1 - y)];
+                if (blunt && (y == 0 || y == height - 1)) {
+                    EXPECT_GE(mirror.left, mirror.right) << width << "x" << height;
+                    continue;
+                }
                 ASSERT_LT(run.left, run.right) << width << "x" << height << " row " << y;
                 EXPECT_EQ(run.left + run.right, width) << width << "x" << height;
                 EXPECT_EQ(run.left, mirror.left);
@@ -98,6 +104,26 @@ TEST(EllipseShape, SymmetricForEverySize) {
         for (auto [x, y] : area) {
             EXPECT_TRUE(area.count({y, x})) << size << ": (" << x << ", " << y << ")";
         }
+    }
+}
+
+// A tall ellipse whose two outermost rows would be equally wide ends at the inner one, as
+// the reference draws it; ellipses narrower than five pixels, and flat ones, keep their
+// tips.
+TEST(EllipseShape, TallEllipsesWithEqualTipRowsLoseThem) {
+    const struct {
+        int width;
+        int height;
+        bool blunt;
+    } cases[] = {{6, 31, true},  {8, 45, true},  {5, 32, true},  {6, 16, false},
+                 {7, 60, false}, {9, 60, false}, {4, 31, false}, {31, 6, false}};
+    for (const auto& item : cases) {
+        gdi::CurvedShape shape = gdi::EllipseShape(RECT{0, 0, item.width, item.height});
+        const gdi::RowRun& top = shape.rows.front();
+        const gdi::RowRun& next = shape.rows[1];
+        EXPECT_EQ(top.left >= top.right, item.blunt) << item.width << "x" << item.height;
+        EXPECT_EQ(shape.rows.back().left >= shape.rows.back().right, item.blunt);
+        EXPECT_LT(next.left, next.right);
     }
 }
 

@@ -1,0 +1,408 @@
+#!/usr/bin/env python3
+"""fidelity.py: random GDI cases, drawn by the reference renderer and by our GDI.
+
+  fidelity.py make DIR [--count N] [--seed S] [--classes C,C...]
+      writes N random scripts of every class into DIR (DIR/CLASS-NNNN.gdi)
+  fidelity.py render DIR [--chunk K]
+      draws every script of DIR twice with the reference renderer, the second time in the
+      opposite order (tests/data/gdi-reference/render.sh; set GDIREF_WORK to a folder of
+      your own), several scripts to a start of the renderer, and
+      keeps DIR/NAME.png only where both renders are identical (the others are listed in
+      DIR/unstable.txt, scripts that make the renderer fail in DIR/failed.txt)
+  fidelity.py compare DIR --gdiscript PATH [--list]
+      runs the scripts through our GDI (tools/gdiscript) and prints, per class, how many
+      are pixel-identical to the reference, of all cases and of those without a very
+      narrow curve or a whole-ellipse arc (see tags_of); --list names every differing case
+
+A class is the part of the name before the last '-'. Classes:
+  arc-pen0 arc-pen1 arc-solid-2..6 arc-inside-2..6: one arc, tiny, thin and ordinary boxes,
+      start and end from random points or from a shape cast's angles
+  figure-inside-wide: rectangles, ellipses and rounded rectangles whose inside-frame pen is
+      wider than the box is high or wide
+  figure-narrow: ellipses and rounded-rectangle corners 3 pixels or less across, much
+      longer than wide
+  figure-curves: ellipses and rounded rectangles of every pen, ordinary sizes
+  text-underline-cut: underlined text whose last line the rectangle cuts
+  scene: a few figures of every kind drawn as shape casts draw them
+"""
+import argparse
+import filecmp
+import math
+import os
+import random
+import re
+import shutil
+import signal
+import subprocess
+import sys
+from collections import defaultdict
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RENDER = os.path.join(HERE, "..", "..", "tests", "data", "gdi-reference", "render.sh")
+MARGIN = 10
+
+
+def colour(rng):
+    return rng.choice(["0 0 0", "204 0 0", "0 0 128", "0 128 0"])
+
+
+def box_size(rng, kind):
+    if kind == "tiny":
+        return rng.randint(1, 10), rng.randint(1, 10)
+    if kind == "thin":
+        thin, long = rng.randint(1, 6), rng.randint(8, 48)
+        return (thin, long) if rng.random() < 0.5 else (long, thin)
+    return rng.randint(8, 48), rng.randint(8, 48)
+
+
+def trunc16(value):
+    value = int(value)  # toward zero
+    return (value + 32768) % 65536 - 32768
+
+
+def arc_point_for_angle(left, top, right, bottom, angle):
+    """The point a shape cast gives Arc for an angle from 12 o'clock, clockwise."""
+    half_w = int((right - left) / 2)
+    half_h = int((bottom - top) / 2)
+    cx, cy = left + half_w, top + half_h
+    if angle == 0:
+        return cx, top
+    if angle == 90:
+        return right, cy
+    if angle == 180:
+        return cx, bottom
+    if angle == 270:
+        return left, cy
+    if angle < 180:
+        return right, trunc16(cy - half_w * math.tan(math.radians(90 - angle)))
+    return left, trunc16(cy + half_w * math.tan(math.radians(270 - angle)))
+
+
+def arc_points(rng, left, top, right, bottom):
+    if rng.random() < 0.5:
+        start = rng.randint(0, 359)
+        extent = rng.choice([0, rng.randint(1, 359), rng.randint(1, 45)])
+        end = (start + extent) % 360
+        # A shape cast gives the end angle's point as Arc's start.
+        sx, sy = arc_point_for_angle(left, top, right, bottom, end)
+        ex, ey = arc_point_for_angle(left, top, right, bottom, start)
+        return sx, sy, ex, ey
+    reach = 20
+    return tuple(rng.randint(lo - reach, hi + reach)
+                 for lo, hi in ((left, right), (top, bottom), (left, right), (top, bottom)))
+
+
+def make_arc(rng, pen):
+    kind = rng.choice(["tiny", "thin", "ordinary", "ordinary"])
+    w, h = box_size(rng, kind)
+    left = top = MARGIN
+    right, bottom = left + w, top + h
+    lines = [f"size {w + 2 * MARGIN} {h + 2 * MARGIN}", f"# {kind} box", pen]
+    lines.append("arc %d %d %d %d %d %d %d %d" % ((left, top, right, bottom) +
+                                                  arc_points(rng, left, top, right, bottom)))
+    return lines
+
+
+def brush(rng):
+    return rng.choice(["brush null", "brush solid 204 204 204", "brush solid 0 128 128"])
+
+
+def figure_call(rng, name, left, top, right, bottom):
+    if name == "rect":
+        return f"rect {left} {top} {right} {bottom}"
+    if name == "ellipse":
+        return f"ellipse {left} {top} {right} {bottom}"
+    cw, ch = rng.randint(0, right - left + 4), rng.randint(0, bottom - top + 4)
+    return f"roundrect {left} {top} {right} {bottom} {cw} {ch}"
+
+
+def make_inside_wide(rng):
+    pen = rng.randint(2, 9)
+    small = rng.randint(1, pen - 1)
+    other = rng.randint(1, 30)
+    w, h = (small, other) if rng.random() < 0.5 else (other, small)
+    left = top = MARGIN
+    name = rng.choice(["rect", "ellipse", "roundrect"])
+    return [f"size {w + 2 * MARGIN} {h + 2 * MARGIN}", f"pen insideframe {pen} {colour(rng)}",
+            brush(rng), figure_call(rng, name, left, top, left + w, top + h)]
+
+
+def make_narrow(rng):
+    thin = rng.randint(1, 3)
+    long = rng.randint(4 * thin + 2, 48)
+    left = top = MARGIN
+    pen = rng.choice(["pen solid 1 0 0 0", "pen null", f"pen solid {rng.randint(2, 4)} 0 0 0",
+                      f"pen insideframe {rng.randint(2, 4)} 0 0 0"])
+    if rng.random() < 0.5:
+        w, h = (thin, long) if rng.random() < 0.5 else (long, thin)
+        call = f"ellipse {left} {top} {left + w} {top + h}"
+    else:
+        w, h = rng.randint(16, 48), rng.randint(16, 48)
+        cw, ch = (thin, rng.randint(4 * thin + 2, h + 2)) if rng.random() < 0.5 else \
+                 (rng.randint(4 * thin + 2, w + 2), thin)
+        call = f"roundrect {left} {top} {left + w} {top + h} {cw} {ch}"
+    return [f"size {w + 2 * MARGIN} {h + 2 * MARGIN}", pen, brush(rng), call]
+
+
+def make_curves(rng):
+    w, h = rng.randint(4, 48), rng.randint(4, 48)
+    left = top = MARGIN
+    width = rng.randint(0, 6)
+    pen = rng.choice([f"pen solid {width} 0 0 0", f"pen insideframe {width} 0 0 0", "pen null"])
+    name = rng.choice(["ellipse", "roundrect"])
+    call = figure_call(rng, name, left, top, left + w, top + h)
+    if name == "roundrect":
+        # Keep clear of the narrow corners measured in figure-narrow.
+        cw, ch = rng.randint(4, w + 2), rng.randint(4, h + 2)
+        call = f"roundrect {left} {top} {left + w} {top + h} {cw} {ch}"
+    return [f"size {w + 2 * MARGIN} {h + 2 * MARGIN}", pen, brush(rng), call]
+
+
+FACES = ["Arial", "Times New Roman", "Courier New", "MS Sans Serif", "System"]
+WORDS = "the quick brown fox jumps over a lazy dog while seven small birds sing".split()
+
+
+def make_underline_cut(rng):
+    face = rng.choice(FACES)
+    height = rng.choice([-8, -10, -11, -13, -16, -20, 12, 16])
+    weight = rng.choice([400, 700])
+    lines = [" ".join(rng.choice(WORDS) for _ in range(rng.randint(1, 3)))
+             for _ in range(rng.randint(1, 3))]
+    width = rng.randint(60, 140)
+    line_height = abs(height) + 3
+    cut = rng.randint(line_height // 3, line_height - 1)
+    bottom = 4 + line_height * (len(lines) - 1) + cut
+    align = rng.choice(["left", "center", "right"])
+    return [f"size {width + 8} {bottom + 2 * line_height}",
+            f"font {height} {weight} 0 1 {face}",
+            f"text 4 4 {width + 4} {bottom} {align} 0 0 0 " + "\\r".join(lines)]
+
+
+def make_scene(rng):
+    w, h = 96, 72
+    lines = [f"size {w} {h}"]
+    for _ in range(rng.randint(3, 6)):
+        left, top = rng.randint(0, w - 8), rng.randint(0, h - 8)
+        right, bottom = left + rng.randint(4, 40), top + rng.randint(4, 30)
+        size = rng.randint(0, 6)
+        name = rng.choice(["rect", "ellipse", "roundrect", "arc", "line", "polygon"])
+        if rng.random() < 0.7 or name in ("arc", "line"):
+            lines.append(f"pen insideframe {size} {colour(rng)}" if name != "line"
+                         else f"pen solid {size} {colour(rng)}")
+            lines.append(brush(rng))
+        else:
+            # A patterned outline: the figure in the pen's brush, the inner figure filled.
+            if name == "polygon":
+                name = "rect"
+            lines.append("pen null")
+            lines.append("brush pattern AA 55 AA 55 AA 55 AA 55 0 0 0 255 255 255")
+            lines.append(figure_call(rng, name, left, top, right, bottom))
+            lines.append(brush(rng))
+            left, top, right, bottom = left + size, top + size, right - size, bottom - size
+            if right <= left or bottom <= top:
+                continue
+        if name == "arc":
+            start = rng.randint(0, 359)
+            end = (start + rng.randint(0, 359)) % 360
+            sx, sy = arc_point_for_angle(left, top, right, bottom, end)
+            ex, ey = arc_point_for_angle(left, top, right, bottom, start)
+            lines.append(f"arc {left} {top} {right} {bottom} {sx} {sy} {ex} {ey}")
+        elif name == "line":
+            lines.append(f"line {left} {top} {right} {bottom}")
+        elif name == "polygon":
+            points = " ".join(f"{rng.randint(left, right)} {rng.randint(top, bottom)}"
+                              for _ in range(rng.randint(3, 6)))
+            lines.append(f"polygon {points}")
+        elif name == "roundrect":
+            lines.append(f"roundrect {left} {top} {right} {bottom} "
+                         f"{rng.randint(4, 24)} {rng.randint(4, 24)}")
+        else:
+            lines.append(figure_call(rng, name, left, top, right, bottom))
+    return lines
+
+
+def generators():
+    table = {
+        "arc-pen0": lambda rng: make_arc(rng, "pen solid 0 0 0 0"),
+        "arc-pen1": lambda rng: make_arc(rng, "pen solid 1 0 0 0"),
+    }
+    for width in range(2, 7):
+        table[f"arc-solid{width}"] = lambda rng, w=width: make_arc(rng, f"pen solid {w} 0 0 0")
+        table[f"arc-inside{width}"] = lambda rng, w=width: make_arc(rng, f"pen insideframe {w} 0 0 0")
+    table["figure-inside-wide"] = make_inside_wide
+    table["figure-narrow"] = make_narrow
+    table["figure-curves"] = make_curves
+    table["text-underline-cut"] = make_underline_cut
+    table["scene"] = make_scene
+    return table
+
+
+def class_of(name):
+    return name.rsplit("-", 1)[0]
+
+
+def cmd_make(args):
+    table = generators()
+    classes = args.classes.split(",") if args.classes else list(table)
+    os.makedirs(args.dir, exist_ok=True)
+    for cls in classes:
+        rng = random.Random(f"{args.seed}/{cls}")
+        for i in range(args.count):
+            lines = table[cls](rng)
+            with open(os.path.join(args.dir, f"{cls}-{i:04d}.gdi"), "w") as out:
+                out.write("\n".join(lines) + "\n")
+
+
+def render(pairs, failed):
+    """Renders (script, png) pairs; a batch the renderer fails on is split until the
+    failing scripts are found, which go to failed."""
+    if not pairs:
+        return
+    # The renderer can loop for ever on some figures: the whole process group goes.
+    process = subprocess.Popen(["sh", RENDER] + [p for pair in pairs for p in pair],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               start_new_session=True)
+    try:
+        ok = process.wait(timeout=20 + len(pairs)) == 0
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+        ok = False
+    if ok:
+        return
+    if len(pairs) == 1:
+        failed.append(pairs[0][0])
+        return
+    middle = len(pairs) // 2
+    render(pairs[:middle], failed)
+    render(pairs[middle:], failed)
+
+
+def cmd_render(args):
+    scripts = sorted(f for f in os.listdir(args.dir) if f.endswith(".gdi"))
+    runs = [os.path.join(args.dir, "run1"), os.path.join(args.dir, "run2")]
+    failed = []
+    for number, run in enumerate(runs):
+        os.makedirs(run, exist_ok=True)
+        todo = [f for f in scripts if not os.path.exists(os.path.join(run, f[:-4] + ".png"))]
+        # Some figures come out differently depending on what the renderer drew before in
+        # the same process: the second run draws the scripts in the opposite order, so
+        # that each follows other scripts than in the first.
+        if number == 1:
+            todo.reverse()
+        for i in range(0, len(todo), args.chunk):
+            chunk = todo[i:i + args.chunk]
+            render([(os.path.join(args.dir, f), os.path.join(run, f[:-4] + ".png"))
+                    for f in chunk], failed)
+            print(f"{run}: {min(i + args.chunk, len(todo))}/{len(todo)}", file=sys.stderr)
+    unstable = []
+    for f in scripts:
+        png = f[:-4] + ".png"
+        a, b = (os.path.join(run, png) for run in runs)
+        if not (os.path.exists(a) and os.path.exists(b)):
+            continue
+        if filecmp.cmp(a, b, shallow=False):
+            shutil.copyfile(a, os.path.join(args.dir, png))
+        else:
+            unstable.append(f)
+            if os.path.exists(os.path.join(args.dir, png)):
+                os.remove(os.path.join(args.dir, png))
+    with open(os.path.join(args.dir, "unstable.txt"), "w") as out:
+        out.write("".join(f + "\n" for f in unstable))
+    with open(os.path.join(args.dir, "failed.txt"), "w") as out:
+        out.write("".join(os.path.basename(f) + "\n" for f in sorted(set(failed))))
+    print(f"{len(unstable)} unstable, {len(set(failed))} failed", file=sys.stderr)
+
+
+def cmd_compare(args):
+    cases = sorted(f[:-4] for f in os.listdir(args.dir)
+                   if f.endswith(".gdi") and os.path.exists(os.path.join(args.dir, f[:-4] + ".png")))
+    counts = {}
+    for i in range(0, len(cases), 200):
+        pairs = []
+        for name in cases[i:i + 200]:
+            pairs += [os.path.join(args.dir, name + ".gdi"), os.path.join(args.dir, name + ".png")]
+        out = subprocess.run([args.gdiscript, "--compare"] + pairs, capture_output=True,
+                             text=True).stdout
+        for line in out.splitlines():
+            match = re.match(r"(.*)\.gdi: (-?\d+) pixels differ", line)
+            if match:
+                counts[os.path.basename(match.group(1))] = int(match.group(2))
+    # Per class: all cases, and those without a very narrow curve or a whole-ellipse arc.
+    per_class = defaultdict(lambda: [0, 0, 0, 0])
+    for name in cases:
+        tally = per_class[class_of(name)]
+        same = counts.get(name, -1) == 0
+        tags = tags_of(os.path.join(args.dir, name + ".gdi"))
+        tally[0] += same
+        tally[1] += 1
+        if not tags:
+            tally[2] += same
+            tally[3] += 1
+        if args.list and not same:
+            print(f"  {name}: {counts.get(name, 'no result')} {' '.join(sorted(tags))}")
+    total = [0, 0, 0, 0]
+    print(f"{'class':22} {'identical / all':>17}   {'without narrow or whole':>25}")
+    for cls in sorted(per_class):
+        tally = per_class[cls]
+        total = [a + b for a, b in zip(total, tally)]
+        print(f"{cls:22} {share(tally[0], tally[1])}   {share(tally[2], tally[3])}")
+    print(f"{'all':22} {share(total[0], total[1])}   {share(total[2], total[3])}")
+
+
+def share(same, count):
+    if count == 0:
+        return f"{'-':>17}"
+    return f"{same:4} / {count:4} {100.0 * same / count:5.1f}%"
+
+
+def tags_of(path):
+    """'narrow' for an ellipse or arc 3 pixels or less across or a rounded rectangle with
+    a corner that narrow (and longer than wide), measured on the figure the pen strokes;
+    'whole' for an arc whose start and end points are the same (the whole ellipse)."""
+    tags = set()
+    inset = 0
+    for line in open(path):
+        words = line.split()
+        if words[:2] == ["pen", "insideframe"]:
+            # The figure an inside-frame pen strokes is that much smaller.
+            inset = max(0, int(words[2]) - 1)
+        elif words[:1] == ["pen"]:
+            inset = 0
+        if not words or words[0] not in ("arc", "ellipse", "roundrect"):
+            continue
+        numbers = [int(w) for w in words[1:]]
+        width = abs(abs(numbers[2] - numbers[0]) - inset)
+        height = abs(abs(numbers[3] - numbers[1]) - inset)
+        if words[0] == "roundrect":
+            width, height = min(width, abs(numbers[4])), min(height, abs(numbers[5]))
+            if min(width, height) <= 3 and max(width, height) > 3:
+                tags.add("narrow")
+        elif min(width, height) <= 3:
+            tags.add("narrow")
+        if words[0] == "arc" and numbers[4:6] == numbers[6:8]:
+            tags.add("whole")
+    return tags
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    sub = parser.add_subparsers(dest="command", required=True)
+    make = sub.add_parser("make", help="write random scripts")
+    make.add_argument("dir")
+    make.add_argument("--count", type=int, default=50)
+    make.add_argument("--seed", default="1")
+    make.add_argument("--classes")
+    rend = sub.add_parser("render", help="draw the scripts twice with the reference renderer")
+    rend.add_argument("dir")
+    rend.add_argument("--chunk", type=int, default=100)
+    comp = sub.add_parser("compare", help="compare our GDI with the references")
+    comp.add_argument("dir")
+    comp.add_argument("--gdiscript", required=True)
+    comp.add_argument("--list", action="store_true")
+    args = parser.parse_args()
+    {"make": cmd_make, "render": cmd_render, "compare": cmd_compare}[args.command](args)
+
+
+if __name__ == "__main__":
+    main()
