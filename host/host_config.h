@@ -17,9 +17,11 @@
 
 #include "platform/backends/audio.h"
 #include "platform/backends/display.h"
+#include "platform/kernel/memory_budget.h"
 #include "platform/user/clock.h"
 #include "platform/user/message_box.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -57,6 +59,14 @@ struct HostConfig {
     win::audio::AudioDevice* audio = nullptr;      // default: a RecordingAudioDevice
     win::MessageBoxPresenter* presenter = nullptr; // default: a RecordingPresenter
     FatalStop fatalStop = FatalStop::EndSession;
+
+    // The machine the plug-in meets. Its memory: what GDI objects and window surfaces may
+    // take together, past which their creation fails as on a machine out of memory
+    // (platform/kernel/memory_budget.h); every refusal is traced ("refused"). Its screen:
+    // windows have pixels only for the part of them on it.
+    std::size_t memoryBudgetBytes = win::DefaultMemoryBudget;
+    int screenWidth = 4096;
+    int screenHeight = 4096;
 
     // Where the trace is written as JSON Lines, one event per line; null writes none (the
     // session still keeps the events in memory).
