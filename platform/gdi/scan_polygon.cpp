@@ -2,8 +2,10 @@
 // above its lower end; on row y it crosses at the exact x of the edge there, and the
 // pixels from ceil(left crossing) up to, not including, ceil(right crossing) are inside.
 // Where every edge crossing a stretch of rows is vertical, the rows are identical and go
-// out as one band, so tall rectangles cost no more than short ones. Going down a row, each
-// crossing steps by the edge's slope without a division.
+// out as one band, so tall rectangles cost no more than short ones. Edges are taken in and
+// let go as the scan passes their ends, and rows outside those asked for are never
+// visited, so the cost follows the edges and the rows scanned, not their product. Going down a row,
+// each crossing steps by the edge's slope without a division.
 #include "platform/gdi/scan_polygon.h"
 
 #include "platform/gdi/gdi.h"
@@ -91,26 +93,48 @@ public:
             rowsOfVertices.push_back(edge.top);
             rowsOfVertices.push_back(edge.bottom);
         }
+        std::sort(edges.begin(), edges.end(),
+                  [](const Edge& a, const Edge& b) { return a.top < b.top; });
         std::sort(rowsOfVertices.begin(), rowsOfVertices.end());
         rowsOfVertices.erase(std::unique(rowsOfVertices.begin(), rowsOfVertices.end()),
                              rowsOfVertices.end());
     }
 
     bool Run(int64_t firstRow, int64_t endRow, RowSink& sink) {
-        for (size_t k = 0; k + 1 < rowsOfVertices.size(); ++k) {
-            int64_t top = std::max(rowsOfVertices[k], firstRow);
-            int64_t bottom = std::min(rowsOfVertices[k + 1], endRow);
+        // The stretches between vertex rows that reach the rows asked for; those above are
+        // passed over at once, and the scan ends at the first one below.
+        size_t k = static_cast<size_t>(
+            std::upper_bound(rowsOfVertices.begin(), rowsOfVertices.end(), firstRow) -
+            rowsOfVertices.begin());
+        k = k > 0 ? k - 1 : 0;
+        if (k + 1 >= rowsOfVertices.size()) {
+            return true;
+        }
+        // The edges crossing the current stretch, kept from stretch to stretch: edges are
+        // sorted by their upper end, and each is taken in once and let go once.
+        std::vector<const Edge*> crossing;
+        size_t nextEdge = 0;
+        for (; nextEdge < edges.size() && edges[nextEdge].top <= rowsOfVertices[k]; ++nextEdge) {
+            if (rowsOfVertices[k] < edges[nextEdge].bottom) {
+                crossing.push_back(&edges[nextEdge]);
+            }
+        }
+        for (; k + 1 < rowsOfVertices.size() && rowsOfVertices[k] < endRow; ++k) {
+            const int64_t stretchTop = rowsOfVertices[k];
+            for (; nextEdge < edges.size() && edges[nextEdge].top <= stretchTop; ++nextEdge) {
+                crossing.push_back(&edges[nextEdge]);
+            }
+            std::erase_if(crossing, [&](const Edge* edge) { return edge->bottom <= stretchTop; });
+            const int64_t top = std::max(stretchTop, firstRow);
+            const int64_t bottom = std::min(rowsOfVertices[k + 1], endRow);
             if (top >= bottom) {
                 continue;
             }
-            // The edges that cross a stretch between vertex rows cross all its rows.
             active.clear();
             bool allVertical = true;
-            for (const Edge& edge : edges) {
-                if (edge.top <= rowsOfVertices[k] && rowsOfVertices[k] < edge.bottom) {
-                    active.emplace_back(edge, top);
-                    allVertical = allVertical && edge.dx == 0;
-                }
+            for (const Edge* edge : crossing) {
+                active.emplace_back(*edge, top);
+                allVertical = allVertical && edge->dx == 0;
             }
             // Kept in the order of their crossings: which of two equal crossings comes first
             // makes no difference to the spans.
@@ -126,8 +150,8 @@ public:
                 if (!Row(y, y + 1, sink)) {
                     return false;
                 }
-                for (EdgeCrossing& crossing : active) {
-                    crossing.NextRow();
+                for (EdgeCrossing& edgeCrossing : active) {
+                    edgeCrossing.NextRow();
                 }
                 // Edges change places only where they cross each other: the order of the
                 // row before is mostly still right.
