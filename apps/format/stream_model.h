@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,8 +32,8 @@ struct Header {
 };
 
 struct Placement {
-    bool repeat = false;       // a one-byte entry that copies the previous frame's entry
-    uint8_t explicitFlag = 1;  // the nonzero flag byte of an explicit entry
+    bool repeat = false;      // a one-byte entry that copies the previous frame's entry
+    uint8_t explicitFlag = 1; // the nonzero flag byte of an explicit entry
     uint8_t reserved = 0;
     int16_t cast = 0;
     int16_t x = 0;
@@ -42,10 +43,10 @@ struct Placement {
 };
 
 struct FrameRecord {
-    int16_t number = 0;          // 0: the block carries no frame
-    uint8_t placementCount = 0;  // for frame 0 the count byte is kept but means nothing
-    int16_t sound = 0;           // long form only
-    uint8_t reserved = 0;        // long form only
+    int16_t number = 0;         // 0: the block carries no frame
+    uint8_t placementCount = 0; // for frame 0 the count byte is kept but means nothing
+    int16_t sound = 0;          // long form only
+    uint8_t reserved = 0;       // long form only
     std::vector<Placement> placements;
 };
 
@@ -115,11 +116,14 @@ struct Stream {
     std::vector<Block> blocks;
     std::vector<Warning> warnings;
     bool headerComplete = false;
+    // Reading was given up on request before the end (the caller's time limit).
+    bool stopped = false;
 };
 
 // Reads a whole file. Never fails: whatever cannot be read is reported as a warning with
-// its byte offset, and reading stops where the structure can no longer be followed.
-Stream Parse(std::span<const uint8_t> bytes);
+// its byte offset, and reading stops where the structure can no longer be followed, or
+// when shouldStop (asked now and then between blocks) says so.
+Stream Parse(std::span<const uint8_t> bytes, const std::function<bool()>& shouldStop = {});
 
 // Writes the stream back: the exact bytes of a file that Parse read without warnings.
 // Block lengths are recomputed from the records.
