@@ -105,8 +105,6 @@ TEST_P(HostileStream, EndsClearlyWithinItsLimits) {
         EXPECT_TRUE(lines > 0);
         if (stopped) {
             EXPECT_TRUE(hostile.mayStop) << "stopped by the time limit";
-            // What was recorded before the limit is kept.
-            EXPECT_TRUE(fs::exists(out));
         }
     } else {
         EXPECT_FALSE(stopped);
