@@ -529,6 +529,8 @@ export class QvnPlayer {
     present() {
         const m = this.module;
         if (!m || this.stopped && !this.finalPresent) return;
+        const outcome = this.call(() => m.UTF8ToString(m._qvn_take_outcome()));
+        if (outcome) this.note(outcome);
         if (this.call(() => m._qvn_take_dirty(this.rect))) {
             const [left, top, right, bottom] = m.HEAP32.subarray(this.rect >> 2, (this.rect >> 2) + 4);
             const width = m._qvn_canvas_width();

@@ -62,6 +62,9 @@ public:
     // Virtual clock only: runs the session that many milliseconds on.
     bool RunFor(win::DWORD milliseconds);
     win::DWORD Now() const;
+    // What the player should say of the animation under it, once: the line a page shows
+    // when the animation asked for more memory than the player has. Empty otherwise.
+    std::string TakeOutcome();
 
 private:
     WebSession() = default;
@@ -79,6 +82,8 @@ private:
     std::optional<NPReason> endRequested;
     std::vector<uint8_t> pending;
     size_t offset = 0;
+    size_t eventsSeen = 0;
+    bool outcomeTold = false;
 };
 
 } // namespace qvn::web
