@@ -133,4 +133,64 @@ const HostileCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Corpus, HostileStream, ::testing::ValuesIn(kCases), PrintName);
 
+// 32,767 frames at 255 a second take far longer than a second to play: each tool stops at
+// its limit with the line that says where, status 1, and keeps what it has written.
+class TimeLimit : public ToolTest {
+protected:
+    const std::string movie = std::string(QVN_HOSTILE_FOLDER) + "/frames-32767.qvn";
+
+    // The frame number of "tool: FILE: stopped after N s at frame K (time limit)\n", the
+    // last line the tool said; -1 when it said something else.
+    static int StoppedAtFrame(const std::string& all, const std::string& tool,
+                              const std::string& file) {
+        const size_t lastLine = all.size() < 2 ? 0 : all.rfind('\n', all.size() - 2);
+        const std::string err = lastLine == std::string::npos ? all : all.substr(lastLine + 1);
+        const std::string prefix = tool + ": " + file + ": stopped after ";
+        int seconds = -1;
+        int frame = -1;
+        char end[32] = {};
+        if (err.rfind(prefix, 0) != 0 ||
+            std::sscanf(err.c_str() + prefix.size(), "%d s at frame %d (time limit%31[)\n]",
+                        &seconds, &frame, end) != 3 ||
+            std::string(end) != ")\n") {
+            return -1;
+        }
+        return seconds <= 2 ? frame : -1;
+    }
+};
+
+TEST_F(TimeLimit, TheExporterStopsAndKeepsTheFramesItHasWritten) {
+    const fs::path out = folder / "frames";
+    qvn::testing::ToolRun run =
+        Run(QVNEXPORT_PROGRAM, {movie, "-o", out.string() + "/", "--time-limit", "1"});
+    EXPECT_EQ(run.status, 1);
+    const int frame = StoppedAtFrame(run.err, "qvnexport", movie);
+    ASSERT_GT(frame, 0) << run.err;
+    // Every frame up to the one it stopped at is written, with the list of them.
+    EXPECT_TRUE(fs::exists(out / "00001.png"));
+    EXPECT_TRUE(fs::exists(out / "frames.json"));
+    const std::string list = ReadText(out / "frames.json");
+    EXPECT_NE(list.find("\"frame\": " + std::to_string(frame) + ","), std::string::npos) << list;
+}
+
+TEST_F(TimeLimit, TheHeadlessPlayerStopsAtItsLimit) {
+    qvn::testing::ToolRun run = Run(QVNPLAY_PROGRAM, {movie, "--headless", "--time-limit", "1"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_GT(StoppedAtFrame(run.err, "qvnplay", movie), 0) << run.err;
+}
+
+TEST_F(TimeLimit, TheArchiveScanGivesUpAFileAtItsLimitAndGoesOn) {
+    fs::copy(movie, folder / "a-long.qvn");
+    fs::copy(std::string(QVN_HOSTILE_FOLDER) + "/window-9999.qvn", folder / "b-short.qvn");
+    qvn::testing::ToolRun run =
+        Run(QVNINFO_PROGRAM, {"--scan", folder.string(), "--time-limit", "0.000001"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("a-long.qvn\tstopped\t"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("(time limit)"), std::string::npos) << run.out;
+    // The next file is read as usual.
+    EXPECT_NE(run.out.find("b-short.qvn\tok"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("qvninfo: a-long.qvn: stopped after 0 s at frame "), std::string::npos)
+        << run.err;
+}
+
 } // namespace
