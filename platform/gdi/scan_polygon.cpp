@@ -3,9 +3,11 @@
 // pixels from ceil(left crossing) up to, not including, ceil(right crossing) are inside.
 // Where every edge crossing a stretch of rows is vertical, the rows are identical and go
 // out as one band, so tall rectangles cost no more than short ones. Edges are taken in and
-// let go as the scan passes their ends, and rows outside those asked for are never
-// visited, so the cost follows the edges and the rows scanned, not their product. Going down a row,
-// each crossing steps by the edge's slope without a division.
+// let go as the scan passes their ends, rows outside those asked for are never visited,
+// and a row costs its crossings (and the columns they span, when those are few), never
+// the number of times the edges cross one another, so a zigzag of thousands of edges
+// scans in time about proportional to its crossings. Going down a row, each crossing
+// steps by the edge's slope without a division.
 #include "platform/gdi/scan_polygon.h"
 
 #include "platform/gdi/gdi.h"
@@ -136,10 +138,6 @@ public:
                 active.emplace_back(*edge, top);
                 allVertical = allVertical && edge->dx == 0;
             }
-            // Kept in the order of their crossings: which of two equal crossings comes first
-            // makes no difference to the spans.
-            std::sort(active.begin(), active.end(),
-                      [](const EdgeCrossing& a, const EdgeCrossing& b) { return a.X() < b.X(); });
             if (allVertical) {
                 if (!Row(top, bottom, sink)) {
                     return false;
@@ -153,21 +151,66 @@ public:
                 for (EdgeCrossing& edgeCrossing : active) {
                     edgeCrossing.NextRow();
                 }
-                // Edges change places only where they cross each other: the order of the
-                // row before is mostly still right.
-                for (size_t i = 1; i < active.size(); ++i) {
-                    for (size_t j = i; j > 0 && active[j - 1].X() > active[j].X(); --j) {
-                        std::swap(active[j - 1], active[j]);
-                    }
-                }
             }
         }
         return true;
     }
 
 private:
+    // The spans of a row from its crossings, in any order. Pixel x is inside when the
+    // crossings at or left of x are odd in number (ALTERNATE) or wind to other than zero
+    // (WINDING). Where the crossings lie close together, as the many edges of a small
+    // figure do, they are counted per column; otherwise sorted.
     bool Row(int64_t y, int64_t endY, RowSink& sink) {
         spans.clear();
+        if (active.size() < 2) {
+            return true;
+        }
+        int64_t minX = INT64_MAX;
+        int64_t maxX = INT64_MIN;
+        for (const EdgeCrossing& crossing : active) {
+            minX = std::min(minX, crossing.X());
+            maxX = std::max(maxX, crossing.X());
+        }
+        if (maxX - minX <= 4 * static_cast<int64_t>(active.size()) + 64) {
+            CountedRow(minX, maxX);
+        } else {
+            SortedRow();
+        }
+        if (spans.empty()) {
+            return true;
+        }
+        return sink.Rows(static_cast<int32_t>(y), static_cast<int32_t>(endY), spans);
+    }
+
+    void CountedRow(int64_t minX, int64_t maxX) {
+        marks.assign(static_cast<size_t>(maxX - minX + 1), 0);
+        for (const EdgeCrossing& crossing : active) {
+            marks[static_cast<size_t>(crossing.X() - minX)] +=
+                fillMode == WINDING_MODE ? crossing.Direction() : 1;
+        }
+        int64_t count = 0;
+        bool inside = false;
+        int64_t start = 0;
+        for (size_t i = 0; i < marks.size(); ++i) {
+            if (marks[i] == 0) {
+                continue;
+            }
+            count += marks[i];
+            const bool now = fillMode == WINDING_MODE ? count != 0 : (count & 1) != 0;
+            if (now && !inside) {
+                start = minX + static_cast<int64_t>(i);
+            } else if (!now && inside) {
+                AddSpan(start, minX + static_cast<int64_t>(i));
+            }
+            inside = now;
+        }
+    }
+
+    void SortedRow() {
+        // Which of two equal crossings comes first makes no difference to the spans.
+        std::sort(active.begin(), active.end(),
+                  [](const EdgeCrossing& a, const EdgeCrossing& b) { return a.X() < b.X(); });
         int winding = 0;
         for (size_t i = 0; i + 1 < active.size(); ++i) {
             bool inside;
@@ -183,10 +226,6 @@ private:
                 AddSpan(left, right);
             }
         }
-        if (spans.empty()) {
-            return true;
-        }
-        return sink.Rows(static_cast<int32_t>(y), static_cast<int32_t>(endY), spans);
     }
 
     void AddSpan(int64_t left, int64_t right) {
@@ -203,6 +242,7 @@ private:
     std::vector<int64_t> rowsOfVertices;
     std::vector<EdgeCrossing> active;
     std::vector<RegionSpan> spans;
+    std::vector<int32_t> marks; // per column of a counted row: crossings, or their windings
 };
 
 } // namespace
