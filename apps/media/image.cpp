@@ -1,5 +1,7 @@
 #include "apps/media/image.h"
 
+#include <unordered_map>
+
 namespace qvn::media {
 
 Image Image::Scaled(int scale) const {
@@ -18,6 +20,55 @@ Image Image::Scaled(int scale) const {
         }
     }
     return out;
+}
+
+Image IndexedImage::ToImage() const {
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(indices.size());
+    for (size_t i = 0; i < indices.size(); ++i) {
+        image.pixels[i] = indices[i] < colours.size() ? colours[indices[i]] : 0;
+    }
+    return image;
+}
+
+IndexedImage Reduce(const Image& image) {
+    IndexedImage reduced;
+    reduced.width = image.width;
+    reduced.height = image.height;
+    reduced.indices.resize(image.pixels.size());
+    std::unordered_map<uint32_t, uint8_t> indices;
+    for (uint32_t pixel : image.pixels) {
+        if (indices.size() > 256) {
+            break;
+        }
+        if (indices.emplace(pixel, static_cast<uint8_t>(indices.size())).second &&
+            indices.size() <= 256) {
+            reduced.colours.push_back(pixel);
+        }
+    }
+    if (indices.size() <= 256) {
+        for (size_t i = 0; i < image.pixels.size(); ++i) {
+            reduced.indices[i] = indices.at(image.pixels[i]);
+        }
+        return reduced;
+    }
+    reduced.colours.clear();
+    for (uint32_t r = 0; r < 6; ++r) {
+        for (uint32_t g = 0; g < 6; ++g) {
+            for (uint32_t b = 0; b < 6; ++b) {
+                reduced.colours.push_back((r * 51) << 16 | (g * 51) << 8 | b * 51);
+            }
+        }
+    }
+    auto level = [](uint32_t c) { return static_cast<int>((c + 25) / 51); };
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        uint32_t p = image.pixels[i];
+        reduced.indices[i] = static_cast<uint8_t>(36 * level((p >> 16) & 0xFF) +
+                                                  6 * level((p >> 8) & 0xFF) + level(p & 0xFF));
+    }
+    return reduced;
 }
 
 } // namespace qvn::media
