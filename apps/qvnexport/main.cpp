@@ -122,9 +122,9 @@ struct Failure {
     std::string reason;
 };
 
-// Writes the frames as they are shown, so that a run holds at most two pictures whatever
-// its length: a GIF frame once the next frame tells how long it was shown, a folder's
-// pictures at once, the PNG's last frame at the end.
+// Writes the frames as they are shown, so that a run holds one picture besides the
+// window's, in a byte a pixel, whatever its length: a GIF frame once the next frame tells
+// how long it was shown, a folder's pictures at once, the PNG's last frame at the end.
 class OutputWriter {
 public:
     OutputWriter(OutputKind kind, std::string out, int scale, MadeFiles& made)
@@ -133,7 +133,7 @@ public:
     bool Add(const qvn::exporter::ShownFrame& frame) {
         ++shown;
         if (kind == OutputKind::Png) {
-            held = frame;
+            Hold(frame);
             return true;
         }
         if (kind == OutputKind::Gif) {
@@ -145,7 +145,7 @@ public:
             } else if (!AddHeld(frame.time)) {
                 return false;
             }
-            held = frame;
+            Hold(frame);
             return true;
         }
         if (shown == 1) {
@@ -178,7 +178,7 @@ public:
             }
         } else if (kind == OutputKind::Png) {
             made.WillWrite(out);
-            if (!qvn::media::WritePng(AtScale(held->image), out, &error)) {
+            if (!qvn::media::WritePng(held->picture.ToImage(), out, &error)) {
                 return Fail(out);
             }
         } else {
@@ -207,7 +207,7 @@ public:
 
 private:
     bool AddHeld(uint32_t until) {
-        if (!gif.Add(AtScale(held->image), DelayCentiseconds(held->time, until), &error)) {
+        if (!gif.Add(held->picture, DelayCentiseconds(held->time, until), &error)) {
             return Fail(out);
         }
         return true;
@@ -215,6 +215,11 @@ private:
     bool Fail(const std::string& path) {
         failure = Failure{path, error};
         return false;
+    }
+    void Hold(const qvn::exporter::ShownFrame& frame) {
+        held.reset();
+        held = Held{frame.time, qvn::media::Reduce(AtScale(frame.image))};
+        scaled = qvn::media::Image();
     }
     // The picture enlarged for the output; at scale 1 the frame's own, without a copy.
     const qvn::media::Image& AtScale(const qvn::media::Image& image) {
@@ -230,7 +235,11 @@ private:
     const int scale;
     MadeFiles& made;
     size_t shown = 0;
-    std::optional<qvn::exporter::ShownFrame> held;
+    struct Held {
+        uint32_t time = 0;
+        qvn::media::IndexedImage picture;
+    };
+    std::optional<Held> held;
     qvn::media::Image scaled;
     qvn::media::GifWriter gif;
     std::filesystem::path folder;
