@@ -109,6 +109,9 @@ TEST_P(HostileStream, EndsClearlyWithinItsLimits) {
     } else {
         EXPECT_FALSE(stopped);
         EXPECT_TRUE(fs::exists(out));
+        if (hostile.said.empty()) {
+            EXPECT_EQ(run.err, "");
+        }
     }
 }
 
@@ -120,6 +123,7 @@ const HostileCase kCases[] = {
      {"not enough memory for a bitmap 9999 x 9999",
       "the animation (9999 x 9999) is larger than the screen (4096 x 4096)"}},
     {"window-wide", {"the animation (32767 x 16) is larger than the screen (4096 x 4096)"}},
+    {"window-4096", {}},
     {"tables-32767", {"playing stopped after frame 1"}},
     {"polygon-14500", {}},
     {"ovals-2200", {}},

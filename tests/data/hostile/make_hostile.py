@@ -107,6 +107,13 @@ def streams():
     yield "window-9999", (short_header(9999, 9999, 1, 1) +
                           block(word(1) + bytes([1, 1, 0]) + word(1) + word(8) + word(4) +
                                 bytes([0, 1]) + word(1) + bytes([1, 1, 15, 15]) + small_rect))
+    # The largest window the screen holds whole: its map and its surface both fit the
+    # memory, and the exporter's own pictures must fit beside them.
+    stream = long_header(4096, 4096, 1, 3)
+    stream += block(Long.frame(1, [(1, 8, 4)]) + one_member)
+    stream += block(Long.frame(2, [(1, 4000, 4000)]) + Long.members([]))
+    stream += block(Long.frame(3, [(1, 100, 100)]) + Long.members([]))
+    yield "window-4096", stream
     yield "window-wide", (long_header(32767, 16, 1, 1) +
                           block(Long.frame(1, [(1, 30000, 0)]) + one_member))
 
