@@ -195,10 +195,10 @@ BlockResult ReadBody(std::span<const uint8_t> bytes, size_t begin, size_t end, F
         block.members.push_back(std::move(member));
     }
     if (in.Failed()) {
-        warnings.push_back(
-            {begin, Describe("the records of the block starting at %lld run past "
-                             "its body of %lld bytes",
-                             static_cast<long long>(block.offset), block.bodyLength)});
+        warnings.push_back({begin, Describe("the records of the block starting at %lld run past "
+                                            "its body of %lld bytes",
+                                            static_cast<long long>(block.offset),
+                                            block.bodyLength)});
         return {false, in.Position()};
     }
     if (in.Position() < end) {
@@ -277,16 +277,17 @@ Stream Parse(std::span<const uint8_t> bytes, const std::function<bool()>& should
         size_t bodyBegin = position + 2;
         if (block.bodyLength > bytes.size() - bodyBegin) {
             stream.warnings.push_back(
-                {position,
-                 Describe("the last block needs %lld body bytes but only %lld follow",
-                          block.bodyLength, static_cast<long long>(bytes.size() - bodyBegin))});
+                {position, Describe("the last block needs %lld body bytes but only %lld follow",
+                                    block.bodyLength,
+                                    static_cast<long long>(bytes.size() - bodyBegin))});
             break;
         }
         size_t bodyEnd = bodyBegin + block.bodyLength;
         // A repeating placement copies from the frame numbered one less.
         const Block* previous = nullptr;
-        int16_t number = static_cast<int16_t>(
-            (bodyBegin + 1 < bodyEnd) ? ((bytes[bodyBegin] << 8) | bytes[bodyBegin + 1]) : 0);
+        int16_t number = static_cast<int16_t>((bodyBegin + 1 < bodyEnd)
+                                                  ? ((bytes[bodyBegin] << 8) | bytes[bodyBegin + 1])
+                                                  : 0);
         if (number >= 2 && lastBlockOfFrame[static_cast<size_t>(number - 1)] >= 0) {
             previous = &stream.blocks[static_cast<size_t>(
                 lastBlockOfFrame[static_cast<size_t>(number - 1)])];

@@ -32,8 +32,8 @@ struct Header {
 };
 
 struct Placement {
-    bool repeat = false;      // a one-byte entry that copies the previous frame's entry
-    uint8_t explicitFlag = 1; // the nonzero flag byte of an explicit entry
+    bool repeat = false;       // a one-byte entry that copies the previous frame's entry
+    uint8_t explicitFlag = 1;  // the nonzero flag byte of an explicit entry
     uint8_t reserved = 0;
     int16_t cast = 0;
     int16_t x = 0;
@@ -43,10 +43,10 @@ struct Placement {
 };
 
 struct FrameRecord {
-    int16_t number = 0;         // 0: the block carries no frame
-    uint8_t placementCount = 0; // for frame 0 the count byte is kept but means nothing
-    int16_t sound = 0;          // long form only
-    uint8_t reserved = 0;       // long form only
+    int16_t number = 0;          // 0: the block carries no frame
+    uint8_t placementCount = 0;  // for frame 0 the count byte is kept but means nothing
+    int16_t sound = 0;           // long form only
+    uint8_t reserved = 0;        // long form only
     std::vector<Placement> placements;
 };
 

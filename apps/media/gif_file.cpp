@@ -1,10 +1,12 @@
 #include "apps/media/gif_file.h"
 
+#include <gif_lib.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
-#include <gif_lib.h>
-#include <unistd.h>
 #include <vector>
 
 namespace qvn::media {
@@ -93,8 +95,8 @@ bool GifWriter::Add(const IndexedImage& image, int delayCentiseconds, std::strin
     control.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     size_t length = EGifGCBToExtension(&control, extension);
-    bool ok = EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) !=
-                  GIF_ERROR &&
+    bool ok = EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length),
+                               extension) != GIF_ERROR &&
               EGifPutImageDesc(file, 0, 0, width, height, false, map) != GIF_ERROR;
     for (int y = 0; ok && y < height; ++y) {
         ok = EGifPutLine(file,

@@ -3,6 +3,7 @@
 #include "apps/common/front_end.h"
 #include "host/browser.h"
 #include "platform/backends/headless_display.h"
+#include "platform/kernel/memory_budget.h"
 #include "platform/user/clock.h"
 #include "platform/user/message_box.h"
 #include "platform/user/rect.h"
@@ -131,6 +132,7 @@ bool Export(const std::vector<uint8_t>& stream, const ExportOptions& options,
         win::SIZE{windowRect.right - windowRect.left, windowRect.bottom - windowRect.top};
     result->shownSize = win::SIZE{rect.right - rect.left, rect.bottom - rect.top};
     result->screenSize = win::GetScreenSize();
+    result->memoryBudget = win::MemoryBudget();
 
     // The mouse rests over the window, where a holding animation shows its cursors.
     browser->ScheduleInput({host::InputEvent{

@@ -6,6 +6,7 @@
 #include "apps/media/image.h"
 #include "platform/backends/recording_audio.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -56,6 +57,7 @@ struct ExportResult {
     win::SIZE windowSize;
     win::SIZE shownSize;
     win::SIZE screenSize;
+    std::size_t memoryBudget = 0; // the machine's memory, in bytes
     // What the platform refused for want of memory ("bitmap 9999 x 9999"), in order.
     std::vector<std::string> refusals;
 };

@@ -7,7 +7,6 @@
 #include "apps/media/png_file.h"
 #include "apps/media/soundtrack.h"
 #include "apps/qvnexport/exporter.h"
-#include "platform/kernel/memory_budget.h"
 #include "src/stream/header.h"
 
 #include <CLI/CLI.hpp>
@@ -345,7 +344,7 @@ int main(int argc, char** argv) {
     if (!result.refusals.empty()) {
         std::cerr << kTool << ": " << file << ": not enough memory for a "
                   << result.refusals.front() << " (the machine's memory is "
-                  << (win::MemoryBudget() >> 20) << " MiB)";
+                  << (result.memoryBudget >> 20) << " MiB)";
         if (result.refusals.size() > 1) {
             std::cerr << ", nor for " << result.refusals.size() - 1 << " more requests";
         }

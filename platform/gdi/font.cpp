@@ -1,10 +1,9 @@
 // Fonts as GDI objects and the text calls. A font object keeps the LOGFONT it was made
 // from; the face is chosen and opened when the font is first used for measuring or
-// drawing (font_realized.h), and fonts with equal descriptions share that work; only the
-// fonts used last stay realized. Text is
-// drawn in the device context's text colour, through its window origin, clipped to its
-// target; with the OPAQUE background mode each line's cell is first filled with the
-// background colour.
+// drawing (font_realized.h), fonts with equal descriptions share that work, and only the
+// fonts used last stay realized. Text is drawn in the device context's text colour,
+// through its window origin, clipped to its target; with the OPAQUE background mode each
+// line's cell is first filled with the background colour.
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw_text.h"
 #include "platform/gdi/font_raster.h"
