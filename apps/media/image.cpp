@@ -38,20 +38,28 @@ IndexedImage Reduce(const Image& image) {
     reduced.width = image.width;
     reduced.height = image.height;
     reduced.indices.resize(image.pixels.size());
+    // Pictures are mostly runs of one colour: a pixel like the one before costs no look-up.
     std::unordered_map<uint32_t, uint8_t> indices;
-    for (uint32_t pixel : image.pixels) {
-        if (indices.size() > 256) {
-            break;
+    bool fits = true;
+    uint32_t last = 0;
+    uint8_t lastIndex = 0;
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        const uint32_t pixel = image.pixels[i];
+        if (i == 0 || pixel != last) {
+            auto [found, added] = indices.emplace(pixel, static_cast<uint8_t>(indices.size()));
+            if (added && indices.size() > 256) {
+                fits = false;
+                break;
+            }
+            if (added) {
+                reduced.colours.push_back(pixel);
+            }
+            last = pixel;
+            lastIndex = found->second;
         }
-        if (indices.emplace(pixel, static_cast<uint8_t>(indices.size())).second &&
-            indices.size() <= 256) {
-            reduced.colours.push_back(pixel);
-        }
+        reduced.indices[i] = lastIndex;
     }
-    if (indices.size() <= 256) {
-        for (size_t i = 0; i < image.pixels.size(); ++i) {
-            reduced.indices[i] = indices.at(image.pixels[i]);
-        }
+    if (fits) {
         return reduced;
     }
     reduced.colours.clear();
