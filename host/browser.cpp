@@ -353,6 +353,9 @@ bool Browser::Begin(const HostConfig& config, PluginModule plugin, std::string* 
         trace.Record("mci", fields);
     });
     win::SetDebugOutputObserver([this](const char* text) { OnDebugOutput(text); });
+    win::SetMemoryRefusalObserver([this](std::size_t bytes, const char* what) {
+        trace.Record("refused", {{"what", what}, {"bytes", bytes}});
+    });
     win::SetCursorObserver([this](win::HCURSOR cursor) {
         trace.Record("cursor", {{"id", win::CursorResourceId(cursor)}});
     });
@@ -457,6 +460,7 @@ Browser::~Browser() {
     win::SetTimerObserver(nullptr);
     win::SetCursorObserver(nullptr);
     win::SetDebugOutputObserver(nullptr);
+    win::SetMemoryRefusalObserver(nullptr);
     win::mci::SetCommandObserver(nullptr);
     // Windows of the plug-in that are left (after a fatal stop) hear their destruction
     // while the module is still loaded.

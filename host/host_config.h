@@ -20,9 +20,11 @@
 
 #include "platform/backends/audio.h"
 #include "platform/backends/display.h"
+#include "platform/kernel/memory_budget.h"
 #include "platform/user/clock.h"
 #include "platform/user/message_box.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -80,6 +82,14 @@ struct HostConfig {
     // Where quiet boxes are written; empty: a line "CAPTION: TEXT" on standard error, the
     // text's line breaks as spaces.
     std::function<void(const win::MessageBoxRequest&)> quietBoxLog;
+
+    // The machine the plug-in meets. Its memory: what GDI objects and window surfaces may
+    // take together, past which their creation fails as on a machine out of memory
+    // (platform/kernel/memory_budget.h); every refusal is traced ("refused"). Its screen:
+    // windows have pixels only for the part of them on it.
+    std::size_t memoryBudgetBytes = win::DefaultMemoryBudget;
+    int screenWidth = 4096;
+    int screenHeight = 4096;
 
     // Where the trace is written as JSON Lines, one event per line; null writes none (the
     // session still keeps the events in memory).

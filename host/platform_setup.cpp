@@ -3,6 +3,7 @@
 #include "platform/kernel/dos_path.h"
 #include "platform/kernel/profile.h"
 #include "platform/mmsystem/mci_service.h"
+#include "platform/user/user.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -100,6 +101,9 @@ bool PlatformSetup::Install(const HostConfig& config, std::string* error) {
         }
         return false;
     };
+    if (config.screenWidth <= 0 || config.screenHeight <= 0) {
+        return refuse("the screen must be at least 1 x 1 pixels");
+    }
     if (windowsFolder.empty() || windowsFolder == driveRoot) {
         return refuse("the Windows directory must be a folder on drive C: " +
                       config.windowsDirectory);
@@ -155,6 +159,10 @@ bool PlatformSetup::Install(const HostConfig& config, std::string* error) {
         ownPresenter = std::make_unique<win::RecordingPresenter>();
         presenter = ownPresenter.get();
     }
+    previousMemoryBudget = win::MemoryBudget();
+    win::SetMemoryBudget(config.memoryBudgetBytes);
+    previousScreen = win::GetScreenSize();
+    win::SetScreenSize(win::SIZE{config.screenWidth, config.screenHeight});
     previousClock = win::SetClock(clock);
     previousDisplay = win::SetDisplayBackend(display);
     previousAudio = win::mci::SetAudioDevice(audio);
@@ -178,6 +186,8 @@ void PlatformSetup::Restore() {
     win::mci::SetAudioDevice(previousAudio);
     win::SetDisplayBackend(previousDisplay);
     win::SetClock(previousClock);
+    win::SetScreenSize(previousScreen);
+    win::SetMemoryBudget(previousMemoryBudget);
     if (!joinedFolder.empty()) {
         win::dos::JoinFolder(joinedFolder, {});
     }

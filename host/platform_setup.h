@@ -65,6 +65,8 @@ private:
     win::audio::AudioDevice* previousAudio = nullptr;
     win::MessageBoxPresenter* previousPresenter = nullptr;
     win::AbnormalTerminationHandler previousTermination;
+    std::size_t previousMemoryBudget = 0;
+    win::SIZE previousScreen;
     std::string joinedFolder;
 };
 

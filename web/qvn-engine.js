@@ -341,6 +341,8 @@ export class Engine {
     present(final = false) {
         const m = this.module;
         if (!m || (this.stopped && !final)) return;
+        const outcome = m.UTF8ToString(m._qvn_take_outcome());
+        if (outcome) this.note(outcome);
         if (m._qvn_take_dirty(this.rect)) {
             const [left, top, right, bottom] = m.HEAP32.subarray(this.rect >> 2, (this.rect >> 2) + 4);
             const width = m._qvn_canvas_width();

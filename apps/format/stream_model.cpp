@@ -211,7 +211,7 @@ BlockResult ReadBody(std::span<const uint8_t> bytes, size_t begin, size_t end, F
 
 } // namespace
 
-Stream Parse(std::span<const uint8_t> bytes) {
+Stream Parse(std::span<const uint8_t> bytes, const std::function<bool()>& shouldStop) {
     Stream stream;
     Header& header = stream.header;
     if (bytes.size() < 2) {
@@ -253,7 +253,13 @@ Stream Parse(std::span<const uint8_t> bytes) {
     }
 
     size_t position = header.Length();
+    // The last block of each frame number, for the repeating placements of the next frame.
+    std::vector<int32_t> lastBlockOfFrame(32768, -1);
     while (position < bytes.size()) {
+        if (shouldStop && stream.blocks.size() % 256 == 255 && shouldStop()) {
+            stream.stopped = true;
+            break;
+        }
         if (bytes.size() - position < 2) {
             stream.warnings.push_back({position, "one stray byte after the last block"});
             break;
@@ -282,14 +288,16 @@ Stream Parse(std::span<const uint8_t> bytes) {
         int16_t number = static_cast<int16_t>((bodyBegin + 1 < bodyEnd)
                                                   ? ((bytes[bodyBegin] << 8) | bytes[bodyBegin + 1])
                                                   : 0);
-        for (auto it = stream.blocks.rbegin(); it != stream.blocks.rend(); ++it) {
-            if (number >= 2 && it->frame.number == number - 1) {
-                previous = &*it;
-                break;
-            }
+        if (number >= 2 && lastBlockOfFrame[static_cast<size_t>(number - 1)] >= 0) {
+            previous = &stream.blocks[static_cast<size_t>(
+                lastBlockOfFrame[static_cast<size_t>(number - 1)])];
         }
         BlockResult result = ReadBody(bytes, bodyBegin, bodyEnd, header.form, header, previous,
                                       block, stream.warnings);
+        if (block.frame.number > 0) {
+            lastBlockOfFrame[static_cast<size_t>(block.frame.number)] =
+                static_cast<int32_t>(stream.blocks.size());
+        }
         stream.blocks.push_back(std::move(block));
         if (!result.complete) {
             break;

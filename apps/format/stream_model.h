@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -115,11 +116,14 @@ struct Stream {
     std::vector<Block> blocks;
     std::vector<Warning> warnings;
     bool headerComplete = false;
+    // Reading was given up on request before the end (the caller's time limit).
+    bool stopped = false;
 };
 
 // Reads a whole file. Never fails: whatever cannot be read is reported as a warning with
-// its byte offset, and reading stops where the structure can no longer be followed.
-Stream Parse(std::span<const uint8_t> bytes);
+// its byte offset, and reading stops where the structure can no longer be followed, or
+// when shouldStop (asked now and then between blocks) says so.
+Stream Parse(std::span<const uint8_t> bytes, const std::function<bool()>& shouldStop = {});
 
 // Writes the stream back: the exact bytes of a file that Parse read without warnings.
 // Block lengths are recomputed from the records.

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 namespace qvn::media {
@@ -65,45 +64,19 @@ bool GifWriter::Open(const std::string& path, int w, int h, std::string* error) 
 }
 
 bool GifWriter::Add(const Image& image, int delayCentiseconds, std::string* error) {
+    return Add(Reduce(image), delayCentiseconds, error);
+}
+
+bool GifWriter::Add(const IndexedImage& image, int delayCentiseconds, std::string* error) {
     if (!file || image.width != width || image.height != height) {
         *error = "picture size differs from the file's";
         return false;
     }
-    std::unordered_map<uint32_t, uint8_t> indices;
     std::vector<GifColorType> colours;
-    for (uint32_t pixel : image.pixels) {
-        if (indices.size() > 256) {
-            break;
-        }
-        if (indices.emplace(pixel, static_cast<uint8_t>(indices.size())).second &&
-            indices.size() <= 256) {
-            colours.push_back({static_cast<GifByteType>(pixel >> 16),
-                               static_cast<GifByteType>(pixel >> 8),
-                               static_cast<GifByteType>(pixel)});
-        }
-    }
-    std::vector<GifByteType> raster(image.pixels.size());
-    if (indices.size() <= 256) {
-        for (size_t i = 0; i < image.pixels.size(); ++i) {
-            raster[i] = indices.at(image.pixels[i]);
-        }
-    } else {
-        colours.clear();
-        for (int r = 0; r < 6; ++r) {
-            for (int g = 0; g < 6; ++g) {
-                for (int b = 0; b < 6; ++b) {
-                    colours.push_back({static_cast<GifByteType>(r * 51),
-                                       static_cast<GifByteType>(g * 51),
-                                       static_cast<GifByteType>(b * 51)});
-                }
-            }
-        }
-        auto level = [](uint32_t c) { return static_cast<int>((c + 25) / 51); };
-        for (size_t i = 0; i < image.pixels.size(); ++i) {
-            uint32_t p = image.pixels[i];
-            raster[i] = static_cast<GifByteType>(36 * level((p >> 16) & 0xFF) +
-                                                 6 * level((p >> 8) & 0xFF) + level(p & 0xFF));
-        }
+    for (uint32_t colour : image.colours) {
+        colours.push_back({static_cast<GifByteType>(colour >> 16),
+                           static_cast<GifByteType>(colour >> 8),
+                           static_cast<GifByteType>(colour)});
     }
     // A colour map holds a power of two of entries.
     int size = 2;
@@ -126,7 +99,10 @@ bool GifWriter::Add(const Image& image, int delayCentiseconds, std::string* erro
                                extension) != GIF_ERROR &&
               EGifPutImageDesc(file, 0, 0, width, height, false, map) != GIF_ERROR;
     for (int y = 0; ok && y < height; ++y) {
-        ok = EGifPutLine(file, raster.data() + static_cast<size_t>(y) * width, width) != GIF_ERROR;
+        ok = EGifPutLine(file,
+                         const_cast<GifByteType*>(image.indices.data()) +
+                             static_cast<size_t>(y) * width,
+                         width) != GIF_ERROR;
     }
     GifFreeMapObject(map);
     if (!ok) {

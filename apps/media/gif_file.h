@@ -20,6 +20,7 @@ public:
     // Pictures with up to 256 colours keep them exactly; others are reduced to the
     // nearest colours of a fixed 6 x 6 x 6 cube.
     bool Add(const Image& image, int delayCentiseconds, std::string* error);
+    bool Add(const IndexedImage& image, int delayCentiseconds, std::string* error);
     bool Close(std::string* error);
 
 private:

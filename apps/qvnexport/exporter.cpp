@@ -3,8 +3,11 @@
 #include "apps/common/front_end.h"
 #include "host/browser.h"
 #include "platform/backends/headless_display.h"
+#include "platform/kernel/memory_budget.h"
 #include "platform/user/clock.h"
 #include "platform/user/message_box.h"
+#include "platform/user/rect.h"
+#include "platform/user/user.h"
 #include "src/stream/header.h"
 
 #include <algorithm>
@@ -24,27 +27,65 @@ public:
     std::vector<std::string> texts;
 };
 
-media::Image Capture(const win::HeadlessDisplay& display, win::HWND page, const win::RECT& rect) {
-    media::Image image;
-    const win::HeadlessDisplay::Surface* surface = display.Find(page);
-    if (!surface) {
-        return image;
+// The part of the instance's window on the screen, in its page's coordinates: the display
+// holds only that part of the page (the page's part on the screen).
+win::RECT ShownRect(win::HWND page, const win::RECT& rect) {
+    win::RECT pageRect;
+    win::GetWindowRect(page, &pageRect);
+    const win::SIZE screen = win::GetScreenSize();
+    win::RECT onScreen{-pageRect.left, -pageRect.top, screen.cx - pageRect.left,
+                       screen.cy - pageRect.top};
+    win::RECT shown;
+    if (!win::IntersectRect(&shown, &rect, &onScreen)) {
+        return win::RECT{};
     }
-    image.width = rect.right - rect.left;
-    image.height = rect.bottom - rect.top;
-    image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            int sx = rect.left + x;
-            int sy = rect.top + y;
-            if (sx >= 0 && sy >= 0 && sx < surface->width && sy < surface->height) {
-                image.pixels[static_cast<size_t>(y) * image.width + x] =
-                    surface->pixels[static_cast<size_t>(sy) * surface->width + sx];
-            }
+    return shown;
+}
+
+// What the window shows on the screen, kept up to date from the page's presents: only the
+// changed pixels are copied, and only those of the instance's part on the screen.
+class Picture {
+public:
+    Picture(const win::HeadlessDisplay& display, win::HWND page, const win::RECT& shown)
+        : display(display), page(page), shown(shown) {
+        image.width = shown.right - shown.left;
+        image.height = shown.bottom - shown.top;
+        image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
+    }
+
+    void Presented(win::HWND window, const win::gdi::PixelView& view, const win::RECT& dirty) {
+        const win::HeadlessDisplay::Surface* surface = display.Find(page);
+        if (window != page || !surface || !view.pixels) {
+            return;
+        }
+        win::RECT pageRect;
+        win::GetWindowRect(page, &pageRect);
+        // Surface pixel (0, 0) is the page's first pixel on the screen.
+        const int offsetX = surface->state.screenRect.left - pageRect.left;
+        const int offsetY = surface->state.screenRect.top - pageRect.top;
+        win::RECT changed = dirty;
+        win::OffsetRect(&changed, offsetX, offsetY);
+        if (!win::IntersectRect(&changed, &changed, &shown)) {
+            return;
+        }
+        for (int y = changed.top; y < changed.bottom; ++y) {
+            const uint32_t* from =
+                view.pixels + static_cast<size_t>(y - offsetY) * static_cast<size_t>(view.stride) +
+                (changed.left - offsetX);
+            std::copy(from, from + (changed.right - changed.left),
+                      image.pixels.begin() +
+                          static_cast<ptrdiff_t>(static_cast<size_t>(y - shown.top) * image.width +
+                                                 (changed.left - shown.left)));
         }
     }
-    return image;
-}
+
+    media::Image image;
+
+private:
+    const win::HeadlessDisplay& display;
+    const win::HWND page;
+    const win::RECT shown;
+};
 
 // How much longer than the longest wait a frame can have the exporter waits for it.
 constexpr uint32_t kStallMargin = 100;
@@ -52,7 +93,7 @@ constexpr uint32_t kStallMargin = 100;
 } // namespace
 
 bool Export(const std::vector<uint8_t>& stream, const ExportOptions& options,
-            const std::function<void(const ShownFrame&)>& progress, ExportResult* result,
+            const std::function<bool(const ShownFrame&)>& onFrame, ExportResult* result,
             std::string* error) {
     host::PluginModule module = frontend::FindPlugin(options.pluginFolder, error);
     if (!module.IsValid()) {
@@ -60,6 +101,7 @@ bool Export(const std::vector<uint8_t>& stream, const ExportOptions& options,
     }
     win::VirtualClock clock(1);
     win::HeadlessDisplay display;
+    display.keepPixels = false;
     win::audio::RecordingAudioDevice audio(win::audio::LogPolicy::KeepAll);
     KeepingPresenter presenter;
     host::HostConfig config;
@@ -73,9 +115,24 @@ bool Export(const std::vector<uint8_t>& stream, const ExportOptions& options,
         return false;
     }
     result->startTick = clock.Now();
+    // The page is made first, so that the picture follows it from its first present on.
+    const win::HWND page = browser->OpenPage().Window();
+    std::unique_ptr<Picture> picture;
+    display.onPresent = [&](win::HWND window, const win::gdi::PixelView& view,
+                            const win::RECT& dirty) {
+        if (picture) {
+            picture->Presented(window, view, dirty);
+        }
+    };
     host::Instance& instance = browser->Play(stream);
-    win::HWND page = instance.OwnerPage().Window();
-    win::RECT rect = instance.WindowRect();
+    const win::RECT windowRect = instance.WindowRect();
+    const win::RECT rect = ShownRect(page, windowRect);
+    picture = std::make_unique<Picture>(display, page, rect);
+    result->windowSize =
+        win::SIZE{windowRect.right - windowRect.left, windowRect.bottom - windowRect.top};
+    result->shownSize = win::SIZE{rect.right - rect.left, rect.bottom - rect.top};
+    result->screenSize = win::GetScreenSize();
+    result->memoryBudget = win::MemoryBudget();
 
     // The mouse rests over the window, where a holding animation shows its cursors.
     browser->ScheduleInput({host::InputEvent{
@@ -125,20 +182,35 @@ bool Export(const std::vector<uint8_t>& stream, const ExportOptions& options,
                     stop = true;
                     break;
                 }
-                ShownFrame frame{number, event.value("t", 0u), Capture(display, page, rect)};
+                ShownFrame frame{number, event.value("t", 0u), std::move(picture->image)};
                 lastFrameTime = frame.time;
                 waitingSince = frame.time;
                 quietSince = frame.time;
                 holding = false;
-                if (progress) {
-                    progress(frame);
-                }
+                const bool wanted = !onFrame || onFrame(frame);
+                picture->image = std::move(frame.image);
+                frame.image = media::Image();
                 result->frames.push_back(std::move(frame));
+                if (!wanted) {
+                    stop = true;
+                    break;
+                }
+                if (options.timeLimit) {
+                    options.timeLimit->SetFrame(number);
+                }
+            } else if (kind == "refused") {
+                result->refusals.push_back(event.value("what", std::string()));
             }
         }
+        if (options.timeLimit && options.timeLimit->Expired()) {
+            result->timedOut = true;
+            stop = true;
+        }
         if (stop) {
-            // The frame that jumped back ends the last one's display time.
-            result->endTime = events[seen].value("t", now);
+            // The frame that jumped back ends the last one's display time; a run cut short
+            // ends now.
+            result->endTime =
+                seen < events.size() ? events[seen].value("t", now) : std::max(now, lastFrameTime);
             break;
         }
         if (browser->IsTerminated() || now >= options.untilMilliseconds ||

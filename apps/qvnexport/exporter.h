@@ -2,9 +2,11 @@
 // window, with the time it appeared.
 #pragma once
 
+#include "apps/common/time_limit.h"
 #include "apps/media/image.h"
 #include "platform/backends/recording_audio.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -24,15 +26,18 @@ struct ExportOptions {
     // The recording ends before this time (milliseconds since the stream opened): a frame
     // due then is not part of it.
     uint32_t untilMilliseconds = 10 * 60 * 1000;
+    // The wall-clock limit; none when null.
+    frontend::TimeLimit* timeLimit = nullptr;
 };
 
 struct ShownFrame {
-    int number = 0;    // the animation's frame number
-    uint32_t time = 0; // milliseconds since the stream opened
-    media::Image image;
+    int number = 0;     // the animation's frame number
+    uint32_t time = 0;  // milliseconds since the stream opened
+    media::Image image; // what the window showed on the screen (empty in ExportResult)
 };
 
 struct ExportResult {
+    // Every frame shown, without its picture: the pictures go to the caller one by one.
     std::vector<ShownFrame> frames;
     // When the last frame's display ended: when the frame that jumps back for the last
     // loop came, or at the cut; for an animation that played to its end, when the session
@@ -47,12 +52,21 @@ struct ExportResult {
     // The whole file was in and no frame came for longer than any frame can take: the
     // animation waits for a frame or member the file does not hold.
     bool stalled = false;
+    bool timedOut = false; // the time limit ended it
+    // The animation's window, and the part of it on the screen that the pictures hold.
+    win::SIZE windowSize;
+    win::SIZE shownSize;
+    win::SIZE screenSize;
+    std::size_t memoryBudget = 0; // the machine's memory, in bytes
+    // What the platform refused for want of memory ("bitmap 9999 x 9999"), in order.
+    std::vector<std::string> refusals;
 };
 
 // Plays the stream; false with the reason when the plug-in cannot be loaded or started.
-// progress is called after every frame.
+// onFrame is given every frame with its picture as it is shown; when it returns false
+// the run ends there.
 bool Export(const std::vector<uint8_t>& stream, const ExportOptions& options,
-            const std::function<void(const ShownFrame&)>& progress, ExportResult* result,
+            const std::function<bool(const ShownFrame&)>& onFrame, ExportResult* result,
             std::string* error);
 
 } // namespace qvn::exporter

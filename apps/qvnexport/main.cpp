@@ -2,6 +2,7 @@
 // writes what the window showed: an animated GIF, the last frame as PNG, or a folder of
 // every frame with their times; optionally the soundtrack as a wave file.
 #include "apps/common/front_end.h"
+#include "apps/common/time_limit.h"
 #include "apps/media/gif_file.h"
 #include "apps/media/png_file.h"
 #include "apps/media/soundtrack.h"
@@ -120,80 +121,131 @@ struct Failure {
     std::string reason;
 };
 
-bool WriteOutputs(const qvn::exporter::ExportResult& result, OutputKind kind,
-                  const std::string& out, const std::string& audio, int scale, MadeFiles& made,
-                  Failure* failure) {
-    std::string error;
-    auto fail = [&](const std::string& path) {
-        *failure = Failure{path, error};
+// Writes the frames as they are shown, so that a run holds one picture besides the
+// window's, in a byte a pixel, whatever its length: a GIF frame once the next frame tells
+// how long it was shown, a folder's pictures at once, the PNG's last frame at the end.
+class OutputWriter {
+public:
+    OutputWriter(OutputKind kind, std::string out, int scale, MadeFiles& made)
+        : kind(kind), out(std::move(out)), scale(scale), made(made) {}
+
+    bool Add(const qvn::exporter::ShownFrame& frame) {
+        ++shown;
+        if (kind == OutputKind::Png) {
+            Hold(frame);
+            return true;
+        }
+        if (kind == OutputKind::Gif) {
+            if (shown == 1) {
+                made.WillWrite(out);
+                if (!gif.Open(out, frame.image.width * scale, frame.image.height * scale, &error)) {
+                    return Fail(out);
+                }
+            } else if (!AddHeld(frame.time)) {
+                return false;
+            }
+            Hold(frame);
+            return true;
+        }
+        if (shown == 1) {
+            folder = std::filesystem::path(out).lexically_normal();
+            if (folder.has_parent_path() && !folder.has_filename()) {
+                folder = folder.parent_path();
+            }
+            std::error_code folderError;
+            if (!made.MakeFolder(folder, &folderError)) {
+                error = folderError.message();
+                return Fail(out);
+            }
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "%05zu.png", shown);
+        std::string path = (folder / name).string();
+        made.WillWrite(path);
+        if (!qvn::media::WritePng(AtScale(frame.image), path, &error)) {
+            return Fail(path);
+        }
+        list.push_back({{"shown", shown}, {"frame", frame.number}, {"t", frame.time}});
+        return true;
+    }
+
+    // After the last frame: the held frame, the frame list, the soundtrack.
+    bool Finish(const qvn::exporter::ExportResult& result, const std::string& audio) {
+        if (kind == OutputKind::Gif) {
+            if (!AddHeld(std::max(result.endTime, held->time + 10)) || !gif.Close(&error)) {
+                return Fail(out);
+            }
+        } else if (kind == OutputKind::Png) {
+            made.WillWrite(out);
+            if (!qvn::media::WritePng(held->picture.ToImage(), out, &error)) {
+                return Fail(out);
+            }
+        } else {
+            std::filesystem::path jsonPath = folder / "frames.json";
+            made.WillWrite(jsonPath);
+            std::ofstream json(jsonPath, std::ios::trunc);
+            json << list.dump(1) << "\n";
+            json.close();
+            if (!json) {
+                error = "cannot be written";
+                return Fail(jsonPath.string());
+            }
+        }
+        if (!audio.empty()) {
+            auto samples =
+                qvn::media::MixSoundtrack(result.sounds, result.startTick, result.endTime);
+            made.WillWrite(audio);
+            if (!qvn::media::WriteWave(audio, samples, qvn::media::kSoundtrackRate, &error)) {
+                return Fail(audio);
+            }
+        }
+        return true;
+    }
+
+    const Failure& Failed() const { return failure; }
+
+private:
+    bool AddHeld(uint32_t until) {
+        if (!gif.Add(held->picture, DelayCentiseconds(held->time, until), &error)) {
+            return Fail(out);
+        }
+        return true;
+    }
+    bool Fail(const std::string& path) {
+        failure = Failure{path, error};
         return false;
+    }
+    void Hold(const qvn::exporter::ShownFrame& frame) {
+        held.reset();
+        held = Held{frame.time, qvn::media::Reduce(AtScale(frame.image))};
+        scaled = qvn::media::Image();
+    }
+    // The picture enlarged for the output; at scale 1 the frame's own, without a copy.
+    const qvn::media::Image& AtScale(const qvn::media::Image& image) {
+        if (scale == 1) {
+            return image;
+        }
+        scaled = image.Scaled(scale);
+        return scaled;
+    }
+
+    const OutputKind kind;
+    const std::string out;
+    const int scale;
+    MadeFiles& made;
+    size_t shown = 0;
+    struct Held {
+        uint32_t time = 0;
+        qvn::media::IndexedImage picture;
     };
-    if (kind == OutputKind::Gif) {
-        qvn::media::GifWriter gif;
-        const auto& first = result.frames.front().image;
-        made.WillWrite(out);
-        if (!gif.Open(out, first.width * scale, first.height * scale, &error)) {
-            return fail(out);
-        }
-        for (size_t i = 0; i < result.frames.size(); ++i) {
-            uint32_t until = i + 1 < result.frames.size()
-                                 ? result.frames[i + 1].time
-                                 : std::max(result.endTime, result.frames[i].time + 10);
-            if (!gif.Add(result.frames[i].image.Scaled(scale),
-                         DelayCentiseconds(result.frames[i].time, until), &error)) {
-                return fail(out);
-            }
-        }
-        if (!gif.Close(&error)) {
-            return fail(out);
-        }
-    } else if (kind == OutputKind::Png) {
-        made.WillWrite(out);
-        if (!qvn::media::WritePng(result.frames.back().image.Scaled(scale), out, &error)) {
-            return fail(out);
-        }
-    } else {
-        std::filesystem::path folder = std::filesystem::path(out).lexically_normal();
-        if (folder.has_parent_path() && !folder.has_filename()) {
-            folder = folder.parent_path();
-        }
-        std::error_code folderError;
-        if (!made.MakeFolder(folder, &folderError)) {
-            error = folderError.message();
-            return fail(out);
-        }
-        nlohmann::ordered_json list = nlohmann::ordered_json::array();
-        for (size_t i = 0; i < result.frames.size(); ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "%05zu.png", i + 1);
-            std::string path = (folder / name).string();
-            made.WillWrite(path);
-            if (!qvn::media::WritePng(result.frames[i].image.Scaled(scale), path, &error)) {
-                return fail(path);
-            }
-            list.push_back({{"shown", i + 1},
-                            {"frame", result.frames[i].number},
-                            {"t", result.frames[i].time}});
-        }
-        std::filesystem::path jsonPath = folder / "frames.json";
-        made.WillWrite(jsonPath);
-        std::ofstream json(jsonPath, std::ios::trunc);
-        json << list.dump(1) << "\n";
-        json.close();
-        if (!json) {
-            error = "cannot be written";
-            return fail(jsonPath.string());
-        }
-    }
-    if (!audio.empty()) {
-        auto samples = qvn::media::MixSoundtrack(result.sounds, result.startTick, result.endTime);
-        made.WillWrite(audio);
-        if (!qvn::media::WriteWave(audio, samples, qvn::media::kSoundtrackRate, &error)) {
-            return fail(audio);
-        }
-    }
-    return true;
-}
+    std::optional<Held> held;
+    qvn::media::Image scaled;
+    qvn::media::GifWriter gif;
+    std::filesystem::path folder;
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    std::string error;
+    Failure failure;
+};
 
 } // namespace
 
@@ -226,6 +278,8 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 16));
     app.add_option("--sounds", sounds, "folder of the numbered sound files (default NAME_WAV)");
     app.add_option("--plugins", plugins, "folder holding the plug-in module");
+    double timeLimitSeconds = 120;
+    qvn::frontend::AddTimeLimitOption(app, &timeLimitSeconds, "(default 120)");
     app.set_version_flag("--version", std::string(kTool) + " " QVN_VERSION);
     if (std::optional<int> status = qvn::frontend::ParseCommandLine(app, argc, argv)) {
         return *status;
@@ -251,6 +305,11 @@ int main(int argc, char** argv) {
     HeaderDecodeResult header = DecodeStreamHeader(
         bytes->data(), static_cast<int32_t>(std::min<size_t>(bytes->size(), INT32_MAX)));
     const int frameCount = header.header ? header.header->FrameTableSize() : 0;
+    qvn::frontend::TimeLimit timeLimit(kTool, file, timeLimitSeconds);
+    options.timeLimit = &timeLimit;
+    MadeFiles made;
+    OutputWriter writer(*kind, out, scale, made);
+    bool writeFailed = false;
     qvn::exporter::ExportResult result;
     bool ok = qvn::exporter::Export(
         *bytes, options,
@@ -258,6 +317,8 @@ int main(int argc, char** argv) {
             if (showProgress) {
                 std::cerr << "\r\33[K" << ProgressLine(frame, frameCount) << std::flush;
             }
+            writeFailed = !writer.Add(frame);
+            return !writeFailed;
         },
         &result, &reason);
     if (showProgress) {
@@ -266,23 +327,44 @@ int main(int argc, char** argv) {
     if (!ok) {
         return qvn::frontend::Fail(kTool, file, reason);
     }
+    if (writeFailed || (!result.frames.empty() && !writer.Finish(result, audio))) {
+        made.RemoveAll();
+        return qvn::frontend::Fail(kTool, writer.Failed().path, writer.Failed().reason);
+    }
     for (const std::string& box : result.boxes) {
         std::cerr << kTool << ": " << file << ": the animation said " << box << "\n";
+    }
+    if (result.frames.empty()) {
+        if (result.timedOut) {
+            std::cerr << timeLimit.Message() << "\n";
+            return qvn::frontend::kExitBadInput;
+        }
+        return qvn::frontend::Fail(kTool, file, "no frame reached the window");
+    }
+    if (!result.refusals.empty()) {
+        std::cerr << kTool << ": " << file << ": not enough memory for a "
+                  << result.refusals.front() << " (the machine's memory is "
+                  << (result.memoryBudget >> 20) << " MiB)";
+        if (result.refusals.size() > 1) {
+            std::cerr << ", nor for " << result.refusals.size() - 1 << " more requests";
+        }
+        std::cerr << "\n";
+    }
+    if (result.shownSize.cx != result.windowSize.cx ||
+        result.shownSize.cy != result.windowSize.cy) {
+        const win::SIZE screen = result.screenSize;
+        std::cerr << kTool << ": " << file << ": the animation (" << result.windowSize.cx << " x "
+                  << result.windowSize.cy << ") is larger than the screen (" << screen.cx << " x "
+                  << screen.cy << "); the pictures hold the part of it on the screen\n";
     }
     if (result.stalled && !result.frames.empty()) {
         std::cerr << kTool << ": " << file << ": playing stopped after frame "
                   << result.frames.back().number
                   << ": the file does not hold what the next frame needs\n";
     }
-    if (result.frames.empty()) {
-        return qvn::frontend::Fail(kTool, file, "no frame reached the window");
-    }
-
-    MadeFiles made;
-    Failure failure;
-    if (!WriteOutputs(result, *kind, out, audio, scale, made, &failure)) {
-        made.RemoveAll();
-        return qvn::frontend::Fail(kTool, failure.path, failure.reason);
+    if (result.timedOut) {
+        std::cerr << timeLimit.Message() << "\n";
+        return qvn::frontend::kExitBadInput;
     }
     if (result.terminated) {
         return qvn::frontend::Fail(kTool, file, "the animation ended with a fatal error");

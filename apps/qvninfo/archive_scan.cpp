@@ -1,5 +1,6 @@
 #include "archive_scan.h"
 
+#include "apps/common/time_limit.h"
 #include "stream_info.h"
 #include "stream_texts.h"
 
@@ -16,7 +17,8 @@ bool IsStreamFile(const std::filesystem::path& path) {
     return extension == ".qvn";
 }
 
-ScanLine Inspect(const std::filesystem::path& path, const std::string& name) {
+ScanLine Inspect(const std::filesystem::path& path, const std::string& name,
+                 double timeLimitSeconds) {
     ScanLine line;
     line.file = name;
     Outcome<std::vector<uint8_t>> bytes = ReadStreamFile(path);
@@ -25,7 +27,8 @@ ScanLine Inspect(const std::filesystem::path& path, const std::string& name) {
         line.firstProblem = bytes.reason;
         return line;
     }
-    Outcome<StreamInfo> info = InspectStream(*bytes.value);
+    qvn::frontend::TimeLimit limit("qvninfo", path.string(), timeLimitSeconds);
+    Outcome<StreamInfo> info = InspectStream(*bytes.value, [&] { return limit.Expired(); });
     if (!info.value) {
         line.status = "unreadable";
         line.firstProblem = info.reason;
@@ -41,6 +44,12 @@ ScanLine Inspect(const std::filesystem::path& path, const std::string& name) {
     line.text = JoinedTexts(CollectTexts(stream), ScanTextLimit);
     line.warnings = stream.warnings.size();
     line.status = stream.warnings.empty() ? "ok" : "warnings";
+    if (stream.stopped) {
+        limit.SetFrame(stream.blocks.empty() ? 0 : stream.blocks.back().frame.number);
+        line.status = "stopped";
+        line.firstProblem = limit.Reason();
+        return line;
+    }
     if (!stream.warnings.empty()) {
         line.firstProblem = "offset " + std::to_string(stream.warnings.front().offset) + ": " +
                             stream.warnings.front().message;
@@ -62,7 +71,8 @@ std::string CsvField(const std::string& text) {
 } // namespace
 
 std::vector<ScanLine> ScanArchive(const std::filesystem::path& folder,
-                                  const std::function<void(const ScanLine&)>& progress) {
+                                  const std::function<void(const ScanLine&)>& progress,
+                                  double timeLimitSeconds) {
     std::vector<std::filesystem::path> files;
     std::vector<ScanLine> lines;
     std::error_code error;
@@ -87,7 +97,7 @@ std::vector<ScanLine> ScanArchive(const std::filesystem::path& folder,
     }
     std::sort(files.begin(), files.end());
     for (const std::filesystem::path& path : files) {
-        ScanLine line = Inspect(path, path.lexically_relative(folder).string());
+        ScanLine line = Inspect(path, path.lexically_relative(folder).string(), timeLimitSeconds);
         if (progress) {
             progress(line);
         }

@@ -9,7 +9,7 @@
 
 struct ScanLine {
     std::string file;   // as found below the folder
-    std::string status; // "ok", "warnings" or "unreadable"
+    std::string status; // "ok", "warnings", "unreadable" or "stopped" (time limit)
     int frameCount = 0; // from the header
     int castCount = 0;
     size_t frameRecords = 0;
@@ -23,9 +23,11 @@ struct ScanLine {
 constexpr size_t ScanTextLimit = 1000;
 
 // Every file whose name ends in ".qvn" (in any case) below the folder, in path order.
-// Folders that cannot be entered are reported as unreadable lines of their own.
+// Folders that cannot be entered are reported as unreadable lines of their own. A file
+// whose reading takes longer than the time limit is given up ("stopped").
 std::vector<ScanLine> ScanArchive(const std::filesystem::path& folder,
-                                  const std::function<void(const ScanLine&)>& progress);
+                                  const std::function<void(const ScanLine&)>& progress,
+                                  double timeLimitSeconds = 30);
 
 void WriteScanCsv(const std::vector<ScanLine>& lines, std::ostream& out);
 std::string ScanText(const ScanLine& line);

@@ -8,6 +8,7 @@
 // Exit status: 0 shown, 1 the file cannot be read or is not a stream (for --scan: some
 // file could not be read), 2 wrong usage.
 #include "apps/common/command_line.h"
+#include "apps/common/time_limit.h"
 #include "archive_scan.h"
 #include "stream_info.h"
 #include "stream_report.h"
@@ -25,14 +26,20 @@ int Fail(const std::string& file, const std::string& reason) {
     return qvn::frontend::kExitBadInput;
 }
 
-int Scan(const std::string& folder, const std::string& csv) {
+int Scan(const std::string& folder, const std::string& csv, double timeLimitSeconds) {
     size_t problems = 0;
     size_t unreadable = 0;
-    std::vector<ScanLine> lines = ScanArchive(folder, [&](const ScanLine& line) {
-        std::cout << ScanText(line) << "\n" << std::flush;
-        problems += line.status != "ok" ? 1 : 0;
-        unreadable += line.status == "unreadable" ? 1 : 0;
-    });
+    std::vector<ScanLine> lines = ScanArchive(
+        folder,
+        [&](const ScanLine& line) {
+            std::cout << ScanText(line) << "\n" << std::flush;
+            problems += line.status != "ok" ? 1 : 0;
+            unreadable += line.status == "unreadable" || line.status == "stopped" ? 1 : 0;
+            if (line.status == "stopped") {
+                std::cerr << "qvninfo: " << line.file << ": " << line.firstProblem << "\n";
+            }
+        },
+        timeLimitSeconds);
     std::cerr << "qvninfo: " << folder << ": " << lines.size() << " files, " << problems
               << " with problems\n";
     if (!csv.empty()) {
@@ -63,6 +70,8 @@ int main(int argc, char** argv) {
     app.add_option("FILE", file, "The .qvn file");
     app.add_option("--scan", scan, "Check every .qvn file below this folder, one line each");
     app.add_option("--csv", csv, "With --scan: also write the lines as CSV to this file");
+    double timeLimitSeconds = 30;
+    qvn::frontend::AddTimeLimitOption(app, &timeLimitSeconds, "on each file (default 30)");
     if (std::optional<int> status = qvn::frontend::ParseCommandLine(app, argc, argv)) {
         return *status;
     }
@@ -72,7 +81,7 @@ int main(int argc, char** argv) {
             std::cerr << "qvninfo: --scan takes a folder and no FILE, --json or --text\n";
             return qvn::frontend::kExitUsage;
         }
-        return Scan(scan, csv);
+        return Scan(scan, csv, timeLimitSeconds);
     }
     if (file.empty() || !csv.empty()) {
         std::cerr << "qvninfo: " << (file.empty() ? "FILE is required" : "--csv goes with --scan")

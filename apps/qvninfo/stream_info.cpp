@@ -27,7 +27,8 @@ Outcome<std::vector<uint8_t>> ReadStreamFile(const std::filesystem::path& path) 
     return {std::move(bytes), {}};
 }
 
-Outcome<StreamInfo> InspectStream(const std::vector<uint8_t>& bytes) {
+Outcome<StreamInfo> InspectStream(const std::vector<uint8_t>& bytes,
+                                  const std::function<bool()>& shouldStop) {
     // The decoder takes a signed 32-bit length, as the plug-in's chunks have; the header is
     // at the start, so a longer file is simply given as its first 2^31 - 1 bytes.
     auto length =
@@ -44,6 +45,6 @@ Outcome<StreamInfo> InspectStream(const std::vector<uint8_t>& bytes) {
     info.fileSize = bytes.size();
     info.header = *decoded.header;
     info.blockBytes = bytes.size() - static_cast<uint64_t>(info.header.Length());
-    info.structure = qvn::format::Parse(bytes);
+    info.structure = qvn::format::Parse(bytes, shouldStop);
     return {info, {}};
 }

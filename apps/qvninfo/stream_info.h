@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,5 +30,7 @@ template <class Value> struct Outcome {
 // The whole file. Fails on a missing file, a folder, or one that cannot be read.
 Outcome<std::vector<uint8_t>> ReadStreamFile(const std::filesystem::path& path);
 
-// Fails when the bytes end before the header does.
-Outcome<StreamInfo> InspectStream(const std::vector<uint8_t>& bytes);
+// Fails when the bytes end before the header does. shouldStop, when given, can cut the
+// reading of the blocks short (StreamInfo::structure.stopped).
+Outcome<StreamInfo> InspectStream(const std::vector<uint8_t>& bytes,
+                                  const std::function<bool()>& shouldStop = {});

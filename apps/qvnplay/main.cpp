@@ -4,6 +4,7 @@
 // boxes of their own, to be dismissed while the animation goes on behind them. With
 // --headless it runs without a window on the virtual clock, with input from a script.
 #include "apps/common/front_end.h"
+#include "apps/common/time_limit.h"
 #include "host/browser.h"
 #include "host/input_script.h"
 #include "platform/backends/headless_display.h"
@@ -14,6 +15,7 @@
 #include "platform/user/clock.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
     app.add_option("--plugins", plugins, "folder holding the plug-in module");
     qvn::host::SoundBoxes boxes = qvn::host::SoundBoxes::Faithful;
     qvn::frontend::AddBoxesOption(app, boxes);
+    double timeLimitSeconds = 120;
+    qvn::frontend::AddTimeLimitOption(app, &timeLimitSeconds, "with --headless (default 120)");
     app.set_version_flag("--version", std::string(kTool) + " " QVN_VERSION);
     if (std::optional<int> status = qvn::frontend::ParseCommandLine(app, argc, argv)) {
         return *status;
@@ -159,8 +163,25 @@ int main(int argc, char** argv) {
 
     qvn::host::RunEnd end;
     if (headless) {
-        end = untilMilliseconds ? browser->RunFor(untilMilliseconds)
-                                : browser->RunUntilIdle(10 * 60 * 1000);
+        // In slices of virtual time, so that the wall-clock limit is looked at between them.
+        qvn::frontend::TimeLimit timeLimit(kTool, file, timeLimitSeconds);
+        const win::DWORD total = untilMilliseconds ? untilMilliseconds : 10 * 60 * 1000;
+        constexpr win::DWORD kSlice = 100;
+        for (win::DWORD done = 0;;) {
+            const win::DWORD slice = std::min(kSlice, total - done);
+            end = untilMilliseconds ? browser->RunFor(slice) : browser->RunUntilIdle(slice);
+            done += slice;
+            if (end != qvn::host::RunEnd::Deadline || done >= total) {
+                break;
+            }
+            if (timeLimit.Expired()) {
+                std::vector<qvn::host::TraceEvent> frames = browser->GetTrace().EventsOf("frame");
+                timeLimit.SetFrame(frames.empty() ? 0 : frames.back().value("n", 0));
+                std::cerr << timeLimit.Message() << "\n";
+                browser.reset();
+                return qvn::frontend::kExitBadInput;
+            }
+        }
     } else {
         // Until the user closes the window.
         do {

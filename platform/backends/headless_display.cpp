@@ -85,6 +85,9 @@ void HeadlessDisplay::Present(HWND window, const gdi::PixelView& view, const REC
     if (view.pixels && view.width > 0 && view.height > 0 && view.stride >= view.width) {
         surface.width = view.width;
         surface.height = view.height;
+    }
+    if (keepPixels && view.pixels && view.width > 0 && view.height > 0 &&
+        view.stride >= view.width) {
         surface.pixels.resize(static_cast<size_t>(view.width) * static_cast<size_t>(view.height));
         for (int y = 0; y < view.height; ++y) {
             std::memcpy(&surface.pixels[static_cast<size_t>(y) * static_cast<size_t>(view.width)],

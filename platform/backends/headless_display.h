@@ -58,6 +58,9 @@ public:
 
     // Called after each present, for tools that save every frame.
     std::function<void(HWND, const gdi::PixelView&, const RECT&)> onPresent;
+    // Whether presents are copied into the surfaces' pixels (they are unless told not
+    // to): a tool that takes what it needs in onPresent saves the copy of every window.
+    bool keepPixels = true;
 
     void WindowChanged(HWND window, const WindowState& state) override;
     void WindowDestroyed(HWND window) override;

@@ -6,6 +6,7 @@
 #include "platform/kernel/module.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -117,18 +118,28 @@ HBITMAP Insert(std::unique_ptr<Bitmap> bitmap) {
 } // namespace
 
 std::unique_ptr<Bitmap> Bitmap::Make(int width, int height, BitmapFormat format) {
-    if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide ||
-        static_cast<int64_t>(width) * height > MaxPixels) {
+    if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide) {
+        return nullptr;
+    }
+    const int monoStride = ((width + 15) / 16) * 2;
+    const size_t bytes = format == BitmapFormat::Mono
+                             ? static_cast<size_t>(monoStride) * static_cast<size_t>(height)
+                             : static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    char what[48];
+    std::snprintf(what, sizeof what, "bitmap %d x %d", width, height);
+    MemoryReservation memory = MemoryReservation::Take(bytes, what);
+    if (!memory.Held() || static_cast<int64_t>(width) * height > MaxPixels) {
         return nullptr;
     }
     try {
         auto bitmap = std::make_unique<Bitmap>(width, height, format);
         if (format == BitmapFormat::Mono) {
-            bitmap->monoStride = ((width + 15) / 16) * 2;
-            bitmap->bits.assign(static_cast<size_t>(bitmap->monoStride) * height, 0);
+            bitmap->monoStride = monoStride;
+            bitmap->bits.assign(bytes, 0);
         } else {
             bitmap->pixels.assign(static_cast<size_t>(width) * height, 0);
         }
+        bitmap->memory = std::move(memory);
         return bitmap;
     } catch (const std::bad_alloc&) {
         return nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/gdi/gdi_object.h"
+#include "platform/kernel/memory_budget.h"
 
 #include <memory>
 #include <vector>
@@ -20,7 +21,8 @@ public:
     static constexpr int64_t MaxPixels = int64_t{1} << 26;
 
     // A bitmap of that size and format with every pixel 0 (black), or nullptr when the
-    // size is not positive, too large, or the memory cannot be had.
+    // size is not positive, too large, or the memory cannot be had (from the process's
+    // memory budget, memory_budget.h, or from the host).
     static std::unique_ptr<Bitmap> Make(int width, int height, BitmapFormat format);
 
     Bitmap(int bitmapWidth, int bitmapHeight, BitmapFormat bitmapFormat)
@@ -51,6 +53,7 @@ public:
     std::vector<uint8_t> bits;    // monochrome bitmaps
     int monoStride = 0;           // bytes per monochrome row
     uint32_t holder = 0;          // the device context that holds it, or 0
+    MemoryReservation memory;     // its pixels' share of the memory budget
 };
 
 // The stock 1 x 1 monochrome bitmap that a new memory device context holds.

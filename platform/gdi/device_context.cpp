@@ -93,7 +93,7 @@ HDC CreateScreenDC() {
 
 HDC CreateSurfaceDC(HBITMAP surface, POINT origin, RECT clip) {
     const gdi::Bitmap* bitmap = Find<gdi::Bitmap>(surface.value);
-    if (!bitmap || bitmap->IsMono()) {
+    if (surface && (!bitmap || bitmap->IsMono())) {
         return nullptr;
     }
     auto dc = std::make_unique<DeviceContext>(DeviceContextKind::Surface);

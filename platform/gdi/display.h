@@ -14,7 +14,8 @@ namespace win::gdi {
 
 // A device context that draws into a colour surface bitmap: device (0, 0) lands on
 // surface pixel origin, and nothing outside clip (surface pixels) is touched. Deleted with
-// DeleteDC; the surface stays the caller's.
+// DeleteDC; the surface stays the caller's. A null surface (a window off the screen) gives
+// a device context that draws nothing.
 HDC CreateSurfaceDC(HBITMAP surface, POINT origin, RECT clip);
 
 // The pixels of a colour bitmap, rows top-down, each pixel 0x00RRGGBB (the memory layout

@@ -33,6 +33,26 @@ void FillBox(const RasterTarget& target, SpanSink& painter, int64_t left, int64_
     }
 }
 
+// Whether nothing of a figure through these points, with its pen, can land in the target:
+// then it costs one pass over its points and paints nothing.
+bool OutsideTarget(const RasterTarget& target, const PenInfo& pen,
+                   const std::vector<POINT>& points) {
+    const int64_t reach = pen.kind == PenKind::Wide ? pen.width : 1;
+    int64_t left = INT64_MAX;
+    int64_t top = INT64_MAX;
+    int64_t right = INT64_MIN;
+    int64_t bottom = INT64_MIN;
+    for (const POINT& point : points) {
+        left = std::min<int64_t>(left, point.x);
+        top = std::min<int64_t>(top, point.y);
+        right = std::max<int64_t>(right, point.x);
+        bottom = std::max<int64_t>(bottom, point.y);
+    }
+    const RECT& clip = target.Clip();
+    return right + reach < clip.left || left - reach >= clip.right || bottom + reach < clip.top ||
+           top - reach >= clip.bottom;
+}
+
 class PolygonPainter final : public RowSink {
 public:
     explicit PolygonPainter(SpanSink& target) : painter(target) {}
@@ -165,7 +185,8 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
             return 0;
         }
         RasterTarget target(*context);
-        if (!target.IsDrawable()) {
+        if (!target.IsDrawable() ||
+            gdi::OutsideTarget(target, gdi::SelectedPen(*context), device)) {
             return 1;
         }
         gdi::BrushPainter fill(target, context->Brush());
@@ -192,8 +213,9 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
             return 0;
         }
         RasterTarget target(*context);
-        if (target.IsDrawable()) {
-            gdi::StrokeOutline(target, gdi::SelectedPen(*context), device.data(), count, false);
+        const PenInfo pen = gdi::SelectedPen(*context);
+        if (target.IsDrawable() && !gdi::OutsideTarget(target, pen, device)) {
+            gdi::StrokeOutline(target, pen, device.data(), count, false);
         }
         return 1;
     } catch (const std::bad_alloc&) {

@@ -1,9 +1,9 @@
 // Fonts as GDI objects and the text calls. A font object keeps the LOGFONT it was made
 // from; the face is chosen and opened when the font is first used for measuring or
-// drawing (font_realized.h), and fonts with equal descriptions share that work. Text is
-// drawn in the device context's text colour, through its window origin, clipped to its
-// target; with the OPAQUE background mode each line's cell is first filled with the
-// background colour.
+// drawing (font_realized.h), fonts with equal descriptions share that work, and only the
+// fonts used last stay realized. Text is drawn in the device context's text colour,
+// through its window origin, clipped to its target; with the OPAQUE background mode each
+// line's cell is first filled with the background colour.
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw_text.h"
 #include "platform/gdi/font_raster.h"
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string_view>
 
@@ -32,16 +33,41 @@ public:
         return length;
     }
 
+    // Valid until fonts of RecentFonts::Kept other descriptions have been used after it.
     const RealizedFont& Realized() const {
-        if (!realized) {
-            realized = RealizedFont::For(description);
+        std::shared_ptr<const RealizedFont> live = realized.lock();
+        if (!live) {
+            live = RealizedFont::For(description);
+            realized = live;
         }
-        return *realized;
+        return RecentFonts::Keep(std::move(live));
     }
 
 private:
+    // The realized fonts last used stay realized; others give up their faces and glyphs
+    // and are realized again when next used. An animation may hold thousands of fonts,
+    // which the old machine's font cache never held at once either.
+    class RecentFonts {
+    public:
+        static constexpr size_t Kept = 64;
+        static const RealizedFont& Keep(std::shared_ptr<const RealizedFont> font) {
+            static auto* recent = new std::deque<std::shared_ptr<const RealizedFont>>();
+            if (recent->empty() || recent->front() != font) {
+                auto known = std::find(recent->begin(), recent->end(), font);
+                if (known != recent->end()) {
+                    recent->erase(known);
+                }
+                recent->push_front(std::move(font));
+                if (recent->size() > Kept) {
+                    recent->pop_back();
+                }
+            }
+            return *recent->front();
+        }
+    };
+
     const LOGFONT description;
-    mutable std::shared_ptr<const RealizedFont> realized;
+    mutable std::weak_ptr<const RealizedFont> realized;
 };
 
 // Paints glyph runs in one colour. Glyph runs are short, a few pixels each, so on colour

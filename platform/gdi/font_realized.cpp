@@ -243,7 +243,10 @@ std::shared_ptr<const RealizedFont> RealizedFont::For(const LOGFONT& font) {
     for (auto it = cache.begin(); it != cache.end();) {
         it = it->second.expired() ? cache.erase(it) : std::next(it);
     }
-    auto realized = std::make_shared<const RealizedFont>(font, FontCatalogue::Installed());
+    // Not make_shared: the font's memory must go with its last user, not with the last of
+    // the weak references that remember it.
+    std::shared_ptr<const RealizedFont> realized(
+        new RealizedFont(font, FontCatalogue::Installed()));
     cache[key] = realized;
     return realized;
 }

@@ -6,6 +6,8 @@
 #include "platform/gdi/scan_polygon.h"
 
 #include <algorithm>
+#include <deque>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -80,6 +82,56 @@ public:
 private:
     Region& region;
 };
+
+// The regions of the last polygons with many points. A cast member makes the region of
+// the same polygon for every placement (only the window origin moves it), and scanning
+// thousands of edges again each time would cost far more than copying the result.
+class PolygonRegionCache {
+public:
+    static constexpr size_t MinPoints = 32;
+    static constexpr size_t MaxEntries = 16;
+    static constexpr size_t MaxEntrySpans = size_t{1} << 18;
+
+    const Region* Find(std::span<const POINT> points, int fillMode) const {
+        for (const Entry& entry : entries) {
+            if (entry.fillMode == fillMode && SamePoints(entry.points, points)) {
+                return entry.region.get();
+            }
+        }
+        return nullptr;
+    }
+
+    void Add(std::span<const POINT> points, int fillMode, const Region& region) {
+        if (region.spans.size() > MaxEntrySpans) {
+            return;
+        }
+        auto copy = std::make_unique<Region>();
+        copy->bands = region.bands;
+        copy->spans = region.spans;
+        entries.push_front(Entry{fillMode, {points.begin(), points.end()}, std::move(copy)});
+        if (entries.size() > MaxEntries) {
+            entries.pop_back();
+        }
+    }
+
+private:
+    struct Entry {
+        int fillMode;
+        std::vector<POINT> points;
+        std::unique_ptr<Region> region;
+    };
+    static bool SamePoints(const std::vector<POINT>& a, std::span<const POINT> b) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(),
+                          [](const POINT& p, const POINT& q) { return p.x == q.x && p.y == q.y; });
+    }
+    std::deque<Entry> entries; // the most recent first
+};
+
+PolygonRegionCache& RegionCache() {
+    static PolygonRegionCache* cache = new PolygonRegionCache();
+    return *cache;
+}
 
 // Paints region rows, given in region coordinates, on a device context.
 void PaintRegionRow(const DeviceContext& dc, const RasterTarget& target, int32_t regionY,
@@ -173,11 +225,26 @@ HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode) {
             return nullptr;
         }
     }
+    const std::span<const POINT> polygon(points, static_cast<size_t>(count));
+    const bool cached = polygon.size() >= gdi::PolygonRegionCache::MinPoints;
     try {
         auto region = std::make_unique<Region>();
-        gdi::RegionBuilder builder(*region);
-        if (!gdi::ScanPolygon(std::span<const POINT>(points, static_cast<size_t>(count)), fillMode,
-                              INT32_MIN, INT32_MAX, builder)) {
+        if (const Region* known = cached ? gdi::RegionCache().Find(polygon, fillMode) : nullptr) {
+            region->bands = known->bands;
+            region->spans = known->spans;
+        } else {
+            gdi::RegionBuilder builder(*region);
+            if (!gdi::ScanPolygon(polygon, fillMode, INT32_MIN, INT32_MAX, builder)) {
+                return nullptr;
+            }
+            if (cached) {
+                gdi::RegionCache().Add(polygon, fillMode, *region);
+            }
+        }
+        region->memory = MemoryReservation::Take(region->bands.size() * sizeof(gdi::RegionBand) +
+                                                     region->spans.size() * sizeof(RegionSpan),
+                                                 "region");
+        if (!region->memory.Held()) {
             return nullptr;
         }
         return HRGN(gdi::InsertObject(std::move(region)));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/gdi/gdi_object.h"
+#include "platform/kernel/memory_budget.h"
 
 #include <span>
 #include <vector>
@@ -44,6 +45,7 @@ public:
 
     std::vector<RegionBand> bands;
     std::vector<RegionSpan> spans;
+    MemoryReservation memory; // its share of the memory budget
 };
 
 } // namespace win::gdi

@@ -2,8 +2,12 @@
 // above its lower end; on row y it crosses at the exact x of the edge there, and the
 // pixels from ceil(left crossing) up to, not including, ceil(right crossing) are inside.
 // Where every edge crossing a stretch of rows is vertical, the rows are identical and go
-// out as one band, so tall rectangles cost no more than short ones. Going down a row, each
-// crossing steps by the edge's slope without a division.
+// out as one band, so tall rectangles cost no more than short ones. Edges are taken in and
+// let go as the scan passes their ends, rows outside those asked for are never visited,
+// and a row costs its crossings (and the columns they span, when those are few), never
+// the number of times the edges cross one another, so a zigzag of thousands of edges
+// scans in time about proportional to its crossings. Going down a row, each crossing
+// steps by the edge's slope without a division.
 #include "platform/gdi/scan_polygon.h"
 
 #include "platform/gdi/gdi.h"
@@ -91,31 +95,49 @@ public:
             rowsOfVertices.push_back(edge.top);
             rowsOfVertices.push_back(edge.bottom);
         }
+        std::sort(edges.begin(), edges.end(),
+                  [](const Edge& a, const Edge& b) { return a.top < b.top; });
         std::sort(rowsOfVertices.begin(), rowsOfVertices.end());
         rowsOfVertices.erase(std::unique(rowsOfVertices.begin(), rowsOfVertices.end()),
                              rowsOfVertices.end());
     }
 
     bool Run(int64_t firstRow, int64_t endRow, RowSink& sink) {
-        for (size_t k = 0; k + 1 < rowsOfVertices.size(); ++k) {
-            int64_t top = std::max(rowsOfVertices[k], firstRow);
-            int64_t bottom = std::min(rowsOfVertices[k + 1], endRow);
+        // The stretches between vertex rows that reach the rows asked for; those above are
+        // passed over at once, and the scan ends at the first one below.
+        size_t k = static_cast<size_t>(
+            std::upper_bound(rowsOfVertices.begin(), rowsOfVertices.end(), firstRow) -
+            rowsOfVertices.begin());
+        k = k > 0 ? k - 1 : 0;
+        if (k + 1 >= rowsOfVertices.size()) {
+            return true;
+        }
+        // The edges crossing the current stretch, kept from stretch to stretch: edges are
+        // sorted by their upper end, and each is taken in once and let go once.
+        std::vector<const Edge*> crossing;
+        size_t nextEdge = 0;
+        for (; nextEdge < edges.size() && edges[nextEdge].top <= rowsOfVertices[k]; ++nextEdge) {
+            if (rowsOfVertices[k] < edges[nextEdge].bottom) {
+                crossing.push_back(&edges[nextEdge]);
+            }
+        }
+        for (; k + 1 < rowsOfVertices.size() && rowsOfVertices[k] < endRow; ++k) {
+            const int64_t stretchTop = rowsOfVertices[k];
+            for (; nextEdge < edges.size() && edges[nextEdge].top <= stretchTop; ++nextEdge) {
+                crossing.push_back(&edges[nextEdge]);
+            }
+            std::erase_if(crossing, [&](const Edge* edge) { return edge->bottom <= stretchTop; });
+            const int64_t top = std::max(stretchTop, firstRow);
+            const int64_t bottom = std::min(rowsOfVertices[k + 1], endRow);
             if (top >= bottom) {
                 continue;
             }
-            // The edges that cross a stretch between vertex rows cross all its rows.
             active.clear();
             bool allVertical = true;
-            for (const Edge& edge : edges) {
-                if (edge.top <= rowsOfVertices[k] && rowsOfVertices[k] < edge.bottom) {
-                    active.emplace_back(edge, top);
-                    allVertical = allVertical && edge.dx == 0;
-                }
+            for (const Edge* edge : crossing) {
+                active.emplace_back(*edge, top);
+                allVertical = allVertical && edge->dx == 0;
             }
-            // Kept in the order of their crossings: which of two equal crossings comes first
-            // makes no difference to the spans.
-            std::sort(active.begin(), active.end(),
-                      [](const EdgeCrossing& a, const EdgeCrossing& b) { return a.X() < b.X(); });
             if (allVertical) {
                 if (!Row(top, bottom, sink)) {
                     return false;
@@ -126,15 +148,8 @@ public:
                 if (!Row(y, y + 1, sink)) {
                     return false;
                 }
-                for (EdgeCrossing& crossing : active) {
-                    crossing.NextRow();
-                }
-                // Edges change places only where they cross each other: the order of the
-                // row before is mostly still right.
-                for (size_t i = 1; i < active.size(); ++i) {
-                    for (size_t j = i; j > 0 && active[j - 1].X() > active[j].X(); --j) {
-                        std::swap(active[j - 1], active[j]);
-                    }
+                for (EdgeCrossing& edgeCrossing : active) {
+                    edgeCrossing.NextRow();
                 }
             }
         }
@@ -142,8 +157,60 @@ public:
     }
 
 private:
+    // The spans of a row from its crossings, in any order. Pixel x is inside when the
+    // crossings at or left of x are odd in number (ALTERNATE) or wind to other than zero
+    // (WINDING). Where the crossings lie close together, as the many edges of a small
+    // figure do, they are counted per column; otherwise sorted.
     bool Row(int64_t y, int64_t endY, RowSink& sink) {
         spans.clear();
+        if (active.size() < 2) {
+            return true;
+        }
+        int64_t minX = INT64_MAX;
+        int64_t maxX = INT64_MIN;
+        for (const EdgeCrossing& crossing : active) {
+            minX = std::min(minX, crossing.X());
+            maxX = std::max(maxX, crossing.X());
+        }
+        if (maxX - minX <= 4 * static_cast<int64_t>(active.size()) + 64) {
+            CountedRow(minX, maxX);
+        } else {
+            SortedRow();
+        }
+        if (spans.empty()) {
+            return true;
+        }
+        return sink.Rows(static_cast<int32_t>(y), static_cast<int32_t>(endY), spans);
+    }
+
+    void CountedRow(int64_t minX, int64_t maxX) {
+        marks.assign(static_cast<size_t>(maxX - minX + 1), 0);
+        for (const EdgeCrossing& crossing : active) {
+            marks[static_cast<size_t>(crossing.X() - minX)] +=
+                fillMode == WINDING_MODE ? crossing.Direction() : 1;
+        }
+        int64_t count = 0;
+        bool inside = false;
+        int64_t start = 0;
+        for (size_t i = 0; i < marks.size(); ++i) {
+            if (marks[i] == 0) {
+                continue;
+            }
+            count += marks[i];
+            const bool now = fillMode == WINDING_MODE ? count != 0 : (count & 1) != 0;
+            if (now && !inside) {
+                start = minX + static_cast<int64_t>(i);
+            } else if (!now && inside) {
+                AddSpan(start, minX + static_cast<int64_t>(i));
+            }
+            inside = now;
+        }
+    }
+
+    void SortedRow() {
+        // Which of two equal crossings comes first makes no difference to the spans.
+        std::sort(active.begin(), active.end(),
+                  [](const EdgeCrossing& a, const EdgeCrossing& b) { return a.X() < b.X(); });
         int winding = 0;
         for (size_t i = 0; i + 1 < active.size(); ++i) {
             bool inside;
@@ -159,10 +226,6 @@ private:
                 AddSpan(left, right);
             }
         }
-        if (spans.empty()) {
-            return true;
-        }
-        return sink.Rows(static_cast<int32_t>(y), static_cast<int32_t>(endY), spans);
     }
 
     void AddSpan(int64_t left, int64_t right) {
@@ -179,6 +242,7 @@ private:
     std::vector<int64_t> rowsOfVertices;
     std::vector<EdgeCrossing> active;
     std::vector<RegionSpan> spans;
+    std::vector<int32_t> marks; // per column of a counted row: crossings, or their windings
 };
 
 } // namespace

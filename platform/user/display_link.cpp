@@ -11,7 +11,8 @@ void AnnounceWindow(HWND topLevel) {
         return;
     }
     WindowState state;
-    state.screenRect = window->rect;
+    // Backends show the part of the window on the screen, which is what its surface holds.
+    state.screenRect = OnScreenPart(*window);
     state.visible = (window->style & WS_VISIBLE) != 0;
     state.title = window->text;
     display->WindowChanged(topLevel, state);

@@ -167,8 +167,15 @@ struct PAINTSTRUCT {
     BOOL fIncUpdate = 0;
 };
 
+// The virtual screen: screen pixels (0, 0) up to (width, height), 4096 x 4096 unless the
+// host says otherwise. A top-level window has a surface only for the part of it that is
+// on the screen; what lies off the screen is never drawn, as on a real display.
+void SetScreenSize(SIZE size);
+SIZE GetScreenSize();
+
 // Classes and windows. The system registers the "BUTTON" class; a top-level window gets
-// a surface of its client size (platform/gdi/display.h); a child draws into its parent's.
+// a surface of the part of it on the screen (platform/gdi/display.h); a child draws into
+// its parent's.
 ATOM RegisterClass(const WNDCLASS* windowClass);
 BOOL UnregisterClass(const char* className, HINSTANCE module);
 HWND CreateWindow(const char* className, const char* windowName, DWORD style, int x, int y,

@@ -458,7 +458,7 @@ BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL repaint) 
         window->hasUpdate = IntersectRect(&window->update, &window->update, &client);
     }
     if (!child) {
-        if (resized) {
+        if (resized || relocated) {
             ResizeSurface(handle);
         }
         AnnounceWindow(handle);

@@ -1,8 +1,8 @@
 // Device contexts of windows. A window's device context draws into its top-level window's
 // surface with the window's client origin as device (0, 0), clipped to the part of its
-// client area inside all its ancestors; BeginPaint's is clipped further to the update
-// rectangle, as Windows clips painting to the update region. Releasing one shows what it
-// may have drawn through the display backend; one that has not drawn shows nothing new.
+// client area inside all its ancestors and on the screen; BeginPaint's is clipped further to the
+// update rectangle, as Windows clips painting to the update region. Releasing one shows what it may
+// have drawn through the display backend; one that has not drawn shows nothing new.
 #include "platform/gdi/dc.h"
 #include "platform/gdi/display.h"
 #include "platform/gdi/gdi.h"
@@ -22,11 +22,13 @@ HDC MakeWindowDC(HWND handle, const RECT* clipInClient) {
     }
     const HWND topLevel = TopLevelOf(handle);
     Window* top = LookUp(topLevel);
-    if (!top || !top->surface) {
+    if (!top) {
         return nullptr;
     }
-    const POINT origin = OriginInTopLevel(handle);
-    RECT clip = VisibleClientInTopLevel(handle);
+    // A window off the screen has no surface: its device contexts draw nothing.
+    POINT origin;
+    RECT clip;
+    PlaceOnSurface(handle, &origin, &clip);
     if (clipInClient) {
         RECT limit = *clipInClient;
         OffsetRect(&limit, origin.x, origin.y);

@@ -1,5 +1,8 @@
-// The surfaces of top-level windows: a 32-bit bitmap of the window's size that the window
-// and its children draw into, kept through resizes where old and new size overlap.
+// The surfaces of top-level windows: a 32-bit bitmap of the part of the window that is on
+// the virtual screen, which the window and its children draw into, kept through moves and
+// resizes where old and new part overlap. A window off the screen has no surface, and a
+// window larger than the screen has one of the screen's size at most: nothing is kept for
+// pixels nobody can see.
 #include "platform/gdi/dc.h"
 #include "platform/gdi/display.h"
 #include "platform/gdi/gdi.h"
@@ -12,21 +15,82 @@
 namespace win::detail {
 namespace {
 
-HBITMAP MakeSurface(const Window& window) {
-    const int width = window.rect.right - window.rect.left;
-    const int height = window.rect.bottom - window.rect.top;
+// The part of the window on the screen, in the window's own coordinates.
+RECT SurfaceRectOf(const Window& window) {
+    RECT part = OnScreenPart(window);
+    if (IsRectEmpty(&part)) {
+        return RECT{};
+    }
+    OffsetRect(&part, -window.rect.left, -window.rect.top);
+    return part;
+}
+
+HBITMAP MakeSurface(const RECT& part) {
+    const int width = part.right - part.left;
+    const int height = part.bottom - part.top;
     if (width <= 0 || height <= 0) {
         return nullptr;
     }
     return CreateBitmap(width, height, 1, 32, nullptr);
 }
 
+// Copies what old and new surface share, both placed by their part of the window.
+void CopyShared(HBITMAP from, const RECT& fromPart, HBITMAP to, const RECT& toPart) {
+    gdi::PixelView source;
+    gdi::PixelView target;
+    RECT shared;
+    if (!gdi::GetBitmapPixels(from, &source) || !gdi::GetBitmapPixels(to, &target) ||
+        !IntersectRect(&shared, &fromPart, &toPart)) {
+        return;
+    }
+    const size_t width = static_cast<size_t>(shared.right - shared.left);
+    for (LONG y = shared.top; y < shared.bottom; ++y) {
+        const uint32_t* in =
+            source.pixels +
+            static_cast<size_t>(y - fromPart.top) * static_cast<size_t>(source.stride) +
+            (shared.left - fromPart.left);
+        uint32_t* out = target.pixels +
+                        static_cast<size_t>(y - toPart.top) * static_cast<size_t>(target.stride) +
+                        (shared.left - toPart.left);
+        std::memcpy(out, in, width * sizeof(uint32_t));
+    }
+}
+
 } // namespace
+
+RECT OnScreenPart(const Window& topLevel) {
+    const SIZE screen = System().screen;
+    const RECT screenRect{0, 0, screen.cx, screen.cy};
+    RECT part;
+    if (!IntersectRect(&part, &topLevel.rect, &screenRect)) {
+        return RECT{};
+    }
+    return part;
+}
+
+void PlaceOnSurface(HWND handle, POINT* origin, RECT* clip) {
+    *origin = OriginInTopLevel(handle);
+    *clip = VisibleClientInTopLevel(handle);
+    const Window* top = LookUp(TopLevelOf(handle));
+    if (!top) {
+        *clip = RECT{};
+        return;
+    }
+    const RECT& part = top->surfaceRect;
+    origin->x -= part.left;
+    origin->y -= part.top;
+    if (!IntersectRect(clip, clip, &part)) {
+        *clip = RECT{};
+        return;
+    }
+    OffsetRect(clip, -part.left, -part.top);
+}
 
 void CreateSurface(HWND topLevel) {
     Window* window = LookUp(topLevel);
     if (window && !window->surface) {
-        window->surface = MakeSurface(*window);
+        window->surfaceRect = SurfaceRectOf(*window);
+        window->surface = MakeSurface(window->surfaceRect);
     }
 }
 
@@ -35,28 +99,32 @@ void ResizeSurface(HWND topLevel) {
     if (!window) {
         return;
     }
-    HBITMAP old = window->surface;
-    HBITMAP resized = MakeSurface(*window);
-    gdi::PixelView from;
-    gdi::PixelView to;
-    if (gdi::GetBitmapPixels(old, &from) && gdi::GetBitmapPixels(resized, &to)) {
-        const int width = std::min(from.width, to.width);
-        for (int y = 0; y < std::min(from.height, to.height); ++y) {
-            std::memcpy(to.pixels + static_cast<size_t>(y) * static_cast<size_t>(to.stride),
-                        from.pixels + static_cast<size_t>(y) * static_cast<size_t>(from.stride),
-                        static_cast<size_t>(width) * sizeof(uint32_t));
-        }
+    const RECT part = SurfaceRectOf(*window);
+    if (window->surface && EqualRect(&part, &window->surfaceRect)) {
+        return;
     }
+    HBITMAP old = window->surface;
+    const RECT oldPart = window->surfaceRect;
+    HBITMAP resized = MakeSurface(part);
+    CopyShared(old, oldPart, resized, part);
     window->surface = resized;
-    // Device contexts handed out before the resize go on drawing, into the new surface.
+    window->surfaceRect = resized ? part : RECT{};
+    // Device contexts handed out before go on drawing, into the new surface.
     for (WindowDC& windowDC : System().windowDCs) {
         if (windowDC.topLevel != topLevel) {
             continue;
         }
         if (gdi::DeviceContext* dc = gdi::FindDeviceContext(windowDC.dc)) {
+            POINT origin;
+            RECT visible;
+            PlaceOnSurface(windowDC.window, &origin, &visible);
+            // The clip in surface pixels of the old surface, moved onto the new one.
+            OffsetRect(&windowDC.clip, oldPart.left - part.left, oldPart.top - part.top);
+            if (!IntersectRect(&windowDC.clip, &windowDC.clip, &visible)) {
+                windowDC.clip = RECT{};
+            }
             dc->surface = resized;
-            RECT visible = VisibleClientInTopLevel(windowDC.window);
-            IntersectRect(&windowDC.clip, &windowDC.clip, &visible);
+            dc->surfaceOrigin = origin;
             dc->surfaceClip = windowDC.clip;
         }
     }
@@ -70,7 +138,27 @@ void DestroySurface(HWND topLevel) {
     if (window && window->surface) {
         DeleteObject(window->surface);
         window->surface = nullptr;
+        window->surfaceRect = RECT{};
     }
 }
 
 } // namespace win::detail
+
+namespace win {
+
+using namespace detail;
+
+void SetScreenSize(SIZE size) {
+    System().screen = SIZE{std::max<LONG>(size.cx, 0), std::max<LONG>(size.cy, 0)};
+    const std::vector<HWND> topLevels = System().topLevels;
+    for (HWND topLevel : topLevels) {
+        ResizeSurface(topLevel);
+        AnnounceWindow(topLevel);
+    }
+}
+
+SIZE GetScreenSize() {
+    return System().screen;
+}
+
+} // namespace win

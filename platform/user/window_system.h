@@ -55,8 +55,11 @@ struct Window {
     bool hasUpdate = false;
     RECT update;
     bool erasePending = false;
-    // Top-level windows only: the surface that the window and its children draw into.
+    // Top-level windows only: the surface that the window and its children draw into, and
+    // the part of the window it covers, in the window's own coordinates (the part on the
+    // screen).
     HBITMAP surface;
+    RECT surfaceRect;
     bool destroying = false;
 };
 
@@ -118,6 +121,7 @@ struct WindowSystem {
     HCURSOR arrow;
 
     std::vector<WindowDC> windowDCs;
+    SIZE screen{4096, 4096};
 
     std::vector<MessageSource*> sources;
     DisplayBackend* display = nullptr;
@@ -211,7 +215,13 @@ LRESULT EraseWithBrush(HWND window, HDC dc, HBRUSH brush);
 
 // Top-level windows and the display backend.
 void CreateSurface(HWND topLevel);
+// Makes the surface again when the part of the window on the screen has changed.
 void ResizeSurface(HWND topLevel);
+// Where a window's client area lands on its top-level window's surface: device (0, 0) of
+// its device contexts, and the surface pixels it shows (empty when it shows none).
+void PlaceOnSurface(HWND window, POINT* origin, RECT* clip);
+// The part of a top-level window on the screen, in screen coordinates.
+RECT OnScreenPart(const Window& topLevel);
 void DestroySurface(HWND topLevel);
 void AnnounceWindow(HWND topLevel);
 void AnnounceDestroyed(HWND topLevel);

@@ -65,6 +65,7 @@ struct Player {
     PageAudio audio;
     std::unique_ptr<qvn::web::WebSession> session;
     std::string error;
+    std::string outcome;
 };
 
 Player& ThePlayer() {
@@ -155,6 +156,14 @@ EMSCRIPTEN_KEEPALIVE int qvn_run_for(unsigned milliseconds) {
     const bool alive = session->RunFor(milliseconds);
     ReportScreenChange(*session);
     return alive ? 1 : 0;
+}
+
+// The line the page shows under the player about the animation, once; "" when there is
+// nothing to say.
+EMSCRIPTEN_KEEPALIVE const char* qvn_take_outcome() {
+    Player& player = ThePlayer();
+    player.outcome = player.session ? player.session->TakeOutcome() : std::string();
+    return player.outcome.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE unsigned qvn_now() {

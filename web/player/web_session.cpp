@@ -176,4 +176,18 @@ win::DWORD WebSession::Now() const {
     return browser->Now();
 }
 
+std::string WebSession::TakeOutcome() {
+    const auto& events = browser->GetTrace().Events();
+    std::string outcome;
+    for (; eventsSeen < events.size(); ++eventsSeen) {
+        if (!outcomeTold && events[eventsSeen].value("ev", "") == "refused") {
+            outcomeTold = true;
+            outcome = "This animation is too large for this player: there is not enough memory "
+                      "for a " +
+                      events[eventsSeen].value("what", std::string("bitmap")) + ".";
+        }
+    }
+    return outcome;
+}
+
 } // namespace qvn::web

@@ -86,6 +86,9 @@ public:
     // Virtual clock only: runs the session that many milliseconds on.
     bool RunFor(win::DWORD milliseconds);
     win::DWORD Now() const;
+    // What the player should say of the animation under it, once: the line a page shows
+    // when the animation asked for more memory than the player has. Empty otherwise.
+    std::string TakeOutcome();
 
     // The screen state when it differs from the one this last returned (at first: from
     // no text, not paused); nothing otherwise.
@@ -113,6 +116,8 @@ private:
 
     bool pauseAtFirstFrame = false;
     ScreenState reported;
+    size_t eventsSeen = 0;
+    bool outcomeTold = false;
 };
 
 } // namespace qvn::web

@@ -258,4 +258,14 @@ describe("the player", { skip: awaitingPlayer }, () => {
         assert.ok(new Set(alone).size > 1, "the second animation stopped with the first");
         await page.close();
     });
+    test("an animation too large for the player says so under it, and the page plays on", async () => {
+        // huge.qvn asks for 32767 x 32767 pixels: more than the player's memory holds.
+        const page = await open("/pages/hostile.html");
+        await page.waitForFunction(() => document.getElementById("huge")?.querySelector(".qvn-stopped")
+            ?.textContent.includes("This animation is too large for this player"), null, { timeout: 10000 });
+        await waitForFirstFrame(page, "demo");
+        const digests = await digestsOver(page, "demo", 6, 120);
+        assert.ok(new Set(digests).size > 2, "the other animation does not play");
+        await page.close();
+    });
 });

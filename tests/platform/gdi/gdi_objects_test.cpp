@@ -1,5 +1,9 @@
 // The object model: stock objects, selection, deletion and the handle checks.
 #include "gdi_test_support.h"
+#include "platform/kernel/memory_budget.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -288,6 +292,43 @@ TEST_F(GdiObjects, AttributesAndTheWindowOriginReturnWhatTheyReplace) {
     POINT previous;
     EXPECT_TRUE(MoveToEx(dc, 10, 20, &previous));
     EXPECT_EQ(MoveTo(dc, 3, 4), DWORD(MAKELPARAM(10, 20)));
+    DeleteDC(dc);
+}
+
+TEST_F(GdiObjects, BitmapsAndRegionsPastTheMemoryBudgetFailAndSayWhatTheyAskedFor) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    const size_t previousBudget = MemoryBudget();
+    std::vector<std::string> refused;
+    MemoryRefusalObserver previousObserver =
+        SetMemoryRefusalObserver([&](std::size_t bytes, const char* what) {
+            refused.push_back(std::string(what) + " " + std::to_string(bytes));
+        });
+    SetMemoryBudget(MemoryInUse() + 64 * 64 * 4);
+
+    HBITMAP full = CreateBitmap(64, 64, 1, 32, nullptr);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(MemoryBudget() - MemoryInUse(), 0u);
+    EXPECT_FALSE(CreateCompatibleBitmap(dc, 16, 16));
+    EXPECT_FALSE(CreateBitmap(8, 8, 1, 1, nullptr));
+    const POINT triangle[] = {{0, 0}, {10, 0}, {0, 10}};
+    EXPECT_FALSE(CreatePolygonRgn(triangle, 3, ALTERNATE));
+    // Monochrome (as a fresh memory device context's bitmaps are) rows are padded to 16
+    // bits.
+    ASSERT_EQ(refused.size(), 3u);
+    EXPECT_EQ(refused[0], "bitmap 16 x 16 32");
+    EXPECT_EQ(refused[1], "bitmap 8 x 8 16");
+    EXPECT_EQ(refused[2].rfind("region ", 0), 0u) << refused[2];
+
+    // What a deleted object held is given back at once.
+    EXPECT_TRUE(DeleteObject(full));
+    HBITMAP small = CreateCompatibleBitmap(dc, 16, 16);
+    EXPECT_TRUE(small);
+    HRGN region = CreatePolygonRgn(triangle, 3, ALTERNATE);
+    EXPECT_TRUE(region);
+    DeleteObject(region);
+    DeleteObject(small);
+    SetMemoryBudget(previousBudget);
+    SetMemoryRefusalObserver(std::move(previousObserver));
     DeleteDC(dc);
 }
 

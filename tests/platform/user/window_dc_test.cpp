@@ -187,4 +187,83 @@ TEST_F(WindowDCTest, TheDisplayHearsOfTopLevelWindows) {
     SetDisplayBackend(&display);
 }
 
+// The virtual screen, made small: a window has pixels only for its part on it.
+class ScreenClipTest : public WindowDCTest {
+protected:
+    void SetUp() override {
+        WindowDCTest::SetUp();
+        previousScreen = GetScreenSize();
+        SetScreenSize(SIZE{8, 6});
+    }
+    void TearDown() override {
+        SetScreenSize(previousScreen);
+        WindowDCTest::TearDown();
+    }
+    SIZE previousScreen;
+};
+
+TEST_F(ScreenClipTest, AWindowPartlyOffTheScreenHasPixelsOnlyForItsPartOnIt) {
+    HWND top = TopLevel(RECT{-2, 3, 10, 13});
+    Drain();
+    // The display hears of the part on the screen, which is all the surface holds.
+    EXPECT_EQ(display.Find(top)->state.screenRect, (RECT{0, 3, 8, 6}));
+    HDC dc = GetDC(top);
+    ASSERT_TRUE(dc);
+    Fill(dc, RECT{0, 0, 12, 10}, blue);
+    Fill(dc, RECT{2, 0, 4, 2}, red); // window (2, 0) is screen (0, 3)
+    ReleaseDC(top, dc);
+    EXPECT_EQ(display.Find(top)->width, 8);
+    EXPECT_EQ(display.Find(top)->height, 3);
+    EXPECT_EQ(Picture(top, 8, 3), (std::vector<std::string>{"rrbbbbbb", "rrbbbbbb", "bbbbbbbb"}));
+    // Reading back what lies off the screen finds nothing drawn there.
+    dc = GetDC(top);
+    EXPECT_EQ(GetPixel(dc, 2, 0), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 0, 0), CLR_INVALID);
+    EXPECT_EQ(GetPixel(dc, 11, 9), CLR_INVALID);
+    ReleaseDC(top, dc);
+}
+
+TEST_F(ScreenClipTest, AWindowMovedOffTheScreenDrawsNothingAndKeepsWhatComesBack) {
+    HWND top = TopLevel(RECT{0, 0, 4, 2});
+    Drain();
+    HDC dc = GetDC(top);
+    Fill(dc, RECT{0, 0, 2, 2}, red);
+    Fill(dc, RECT{2, 0, 4, 2}, blue);
+    ReleaseDC(top, dc);
+    // Half off the right edge: the half that stays keeps its pixels.
+    MoveWindow(top, 6, 0, 4, 2, 0);
+    Drain();
+    dc = GetDC(top);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 3, 0), CLR_INVALID);
+    ReleaseDC(top, dc);
+    // Wholly off: no surface, yet a device context that draws nothing.
+    MoveWindow(top, 20, 20, 4, 2, 0);
+    Drain();
+    dc = GetDC(top);
+    ASSERT_TRUE(dc);
+    Fill(dc, RECT{0, 0, 4, 2}, red);
+    EXPECT_EQ(GetPixel(dc, 0, 0), CLR_INVALID);
+    EXPECT_EQ(ReleaseDC(top, dc), 1);
+    MoveWindow(top, 0, 0, 4, 2, 0);
+    Drain();
+    dc = GetDC(top);
+    Fill(dc, RECT{0, 0, 4, 2}, blue);
+    EXPECT_EQ(GetPixel(dc, 3, 1), RGB(0, 0, 255));
+    ReleaseDC(top, dc);
+}
+
+TEST_F(ScreenClipTest, AWindowLargerThanTheScreenHasASurfaceOfTheScreensSize) {
+    SetScreenSize(SIZE{4096, 4096});
+    HWND top = TopLevel(RECT{0, 0, 32767, 32767});
+    Drain();
+    HDC dc = GetDC(top);
+    Fill(dc, RECT{0, 0, 32767, 32767}, red);
+    ReleaseDC(top, dc);
+    ASSERT_TRUE(display.Find(top));
+    EXPECT_EQ(display.Find(top)->width, 4096);
+    EXPECT_EQ(display.Find(top)->height, 4096);
+    EXPECT_EQ(display.Find(top)->PixelAt(4095, 4095), kRed);
+}
+
 } // namespace
