@@ -89,12 +89,25 @@ TEST(StreamModel, ReportsDamageWithOffsets) {
     badCast[18] = 0x05;
     std::vector<uint8_t> shortBody = kShortExample;
     shortBody[11] = 0x1E; // body length 30: the object's last two bytes fall outside
+    // Counts stored from 32768 up count nothing in the player, and could not be written
+    // back as they are: the member and object counts of the long form, a polygon's points.
+    std::vector<uint8_t> negativeMembers = kLongExample;
+    negativeMembers[39] = 0x99;
+    std::vector<uint8_t> negativeObjects = kLongExample;
+    negativeObjects[44] = 0x80;
+    std::vector<uint8_t> negativePoints = kShortExample;
+    negativePoints[11] = 0x22; // body length 34: room for the point count
+    negativePoints[31] = 0x00; // the rectangle becomes a polygon
+    negativePoints.insert(negativePoints.end(), {0xFF, 0xFE});
     const Case cases[] = {
         {"truncated", truncated, 10, "needs 32 body bytes but only 29"},
         {"top bit", topBit, 10, "top bit set"},
         {"cast out of range", badCast, 15, "cast 5, outside 1 to 1"},
         {"records past body", shortBody, 12, "run past its body"},
         {"short header", {0x00, 0x40, 0x00}, 0, "too short for its 10-byte header"},
+        {"negative member count", negativeMembers, 39, "member count -26367 is negative"},
+        {"negative object count", negativeObjects, 44, "object count -32767 is negative"},
+        {"negative point count", negativePoints, 44, "point count -2 is negative"},
     };
     for (const Case& c : cases) {
         Stream s = Parse(c.bytes);
