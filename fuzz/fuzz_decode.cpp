@@ -3,13 +3,13 @@
 // - the plug-in's own decoders: the header from every prefix of the input (a header is
 //   there exactly once its needed length has arrived, and it is the same from then on),
 //   then the blocks into a frame table and a cast table of the sizes the header asks for;
-// - the inspector's reader and the packer's writer: reading never fails, the JSON form of
-//   whatever was read converts back without a crash, and a file read without warnings is
-//   written back, directly and through its JSON form, byte for byte.
+// - the inspector's reader, which never fails, and the packer's writer, which writes a
+//   file read without warnings back byte for byte.
 //
-// For a file read without warnings the two readers must also agree: every record the
-// plug-in put into its tables is the one the inspector reports last for that number.
-#include "apps/format/stream_json.h"
+// Both read the same header, and for a file read without warnings they agree on the
+// records: every record the plug-in put into its tables is the one the inspector reports
+// last for that number. (The JSON form has a fuzzer of its own, fuzz_stream_model: it
+// costs ten times what decoding does.)
 #include "apps/format/stream_model.h"
 #include "src/cast/cast_member.h"
 #include "src/cast/polygon_cast.h"
@@ -28,7 +28,6 @@
 #include <span>
 #include <sstream>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace {
@@ -192,29 +191,14 @@ std::string DescribeExpected(const qvn::format::Stream& stream) {
     return text;
 }
 
-void CheckModel(std::span<const uint8_t> bytes, const qvn::format::Stream& stream) {
-    const nlohmann::ordered_json json = qvn::format::ToJson(stream);
-    if (!stream.headerComplete || !stream.warnings.empty()) {
-        const auto rebuilt = qvn::format::FromJson(json);
-        if (const auto* packed = std::get_if<qvn::format::Stream>(&rebuilt)) {
-            (void)qvn::format::Serialize(*packed);
-        }
-        return;
-    }
-    // What qvninfo --json prints, qvnpack packs back into the same bytes.
-    const std::vector<uint8_t> original(bytes.begin(), bytes.end());
-    Require(qvn::format::Serialize(stream) == original);
-    const auto rebuilt = qvn::format::FromJson(nlohmann::ordered_json::parse(json.dump()));
-    const auto* packed = std::get_if<qvn::format::Stream>(&rebuilt);
-    Require(packed && qvn::format::Serialize(*packed) == original);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);
     const qvn::format::Stream stream = qvn::format::Parse(bytes);
-    CheckModel(bytes, stream);
+    if (stream.headerComplete && stream.warnings.empty()) {
+        Require(qvn::format::Serialize(stream) == std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
 
     const std::optional<StreamHeader> header = CheckHeaderPrefixes(data, size);
     Require(header.has_value() == stream.headerComplete);

@@ -3,9 +3,9 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer; then timed runs of the fuzzers (clang's
 # libFuzzer, under the same sanitizers, with limits on memory) over their committed
 # corpora: a minute of the stream player, half a minute of the decoders alone (the
-# plug-in's and the inspector's with its JSON form), twenty seconds of the web player's
-# wave and face-list readers; last, the web player's tests in headless Chromium
-# (scripts/test-web.sh).
+# plug-in's checked against the inspector's), twenty seconds each of the inspector's
+# reader with the JSON form and of the web player's wave and face-list readers; last, the
+# web player's tests in headless Chromium (scripts/test-web.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -16,7 +16,7 @@ for preset in default asan; do
 done
 echo "== fuzz run" >&2
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" --target fuzz_animation fuzz_decode fuzz_wave
+cmake --build --preset fuzz -j "$(nproc)" --target fuzz_animation fuzz_decode fuzz_stream_model fuzz_wave
 ctest --preset fuzz
 echo "== web player" >&2
 scripts/test-web.sh
