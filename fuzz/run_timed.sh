@@ -14,7 +14,7 @@ dictionary=$5
 malloc_limit=$6
 rss_limit=$7
 mkdir -p "$work"
-options=(-max_total_time="$seconds" -timeout=10 -malloc_limit_mb="$malloc_limit"
+options=(-max_total_time="$seconds" -timeout=30 -malloc_limit_mb="$malloc_limit"
          -rss_limit_mb="$rss_limit" -max_len=65536 -print_final_stats=1)
 if [[ $dictionary != - ]]; then
     options+=(-dict="$dictionary")

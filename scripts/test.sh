@@ -16,7 +16,8 @@ for preset in default asan; do
 done
 echo "== fuzz run" >&2
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" --target fuzz_animation fuzz_decode fuzz_stream_model fuzz_wave
+cmake --build --preset fuzz -j "$(nproc)" --target fuzz_animation fuzz_decode fuzz_stream_model fuzz_pack \
+    fuzz_wave
 ctest --preset fuzz
 echo "== web player" >&2
 scripts/test-web.sh
