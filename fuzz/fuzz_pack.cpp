@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!read.headerComplete || !read.warnings.empty()) {
         return 0;
     }
-    const auto again = qvn::format::FromJson(
-        nlohmann::ordered_json::parse(qvn::format::ToJson(read).dump()));
+    const auto again =
+        qvn::format::FromJson(nlohmann::ordered_json::parse(qvn::format::ToJson(read).dump()));
     const auto* packed = std::get_if<qvn::format::Stream>(&again);
     if (!packed || qvn::format::Serialize(*packed) != bytes) {
         std::abort();
