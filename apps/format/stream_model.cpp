@@ -130,6 +130,12 @@ BlockResult ReadBody(std::span<const uint8_t> bytes, size_t begin, size_t end, F
     FrameRecord& frame = block.frame;
     frame.number = in.SignedWord();
     frame.placementCount = in.Byte();
+    // The JSON form has no place for the count byte of a record without a frame.
+    if (frame.number == 0 && frame.placementCount != 0 && !in.Failed()) {
+        warnings.push_back({begin + 2, Describe("the record without a frame has a placement "
+                                                "count of %lld, which means nothing",
+                                                frame.placementCount)});
+    }
     if (frame.number != 0) {
         if (frame.number < 1 || frame.number > header.frameCount) {
             warnings.push_back({begin, Describe("frame number %lld lies outside 1 to %lld",
@@ -303,6 +309,10 @@ Stream Parse(std::span<const uint8_t> bytes) {
         }
         BlockResult result = ReadBody(bytes, bodyBegin, bodyEnd, header.form, header, previous,
                                       block, stream.warnings);
+        // The JSON form lists frames and members, and has no place for a block of neither.
+        if (result.complete && block.frame.number == 0 && block.members.empty()) {
+            stream.warnings.push_back({position, "the block holds neither a frame nor a member"});
+        }
         stream.blocks.push_back(std::move(block));
         if (!result.complete) {
             break;

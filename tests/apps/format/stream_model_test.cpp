@@ -99,6 +99,12 @@ TEST(StreamModel, ReportsDamageWithOffsets) {
     negativePoints[11] = 0x22; // body length 34: room for the point count
     negativePoints[31] = 0x00; // the rectangle becomes a polygon
     negativePoints.insert(negativePoints.end(), {0xFF, 0xFE});
+    // What the JSON form cannot carry: a block of neither a frame nor a member, and the
+    // count byte of a record without a frame.
+    std::vector<uint8_t> emptyBlock = kShortExample;
+    emptyBlock.insert(emptyBlock.end(), {0x00, 0x04, 0x00, 0x00, 0x00, 0x00});
+    std::vector<uint8_t> countWithoutFrame = kShortExample;
+    countWithoutFrame.insert(countWithoutFrame.end(), {0x00, 0x04, 0x00, 0x00, 0x03, 0x00});
     const Case cases[] = {
         {"truncated", truncated, 10, "needs 32 body bytes but only 29"},
         {"top bit", topBit, 10, "top bit set"},
@@ -108,6 +114,8 @@ TEST(StreamModel, ReportsDamageWithOffsets) {
         {"negative member count", negativeMembers, 39, "member count -26367 is negative"},
         {"negative object count", negativeObjects, 44, "object count -32767 is negative"},
         {"negative point count", negativePoints, 44, "point count -2 is negative"},
+        {"empty block", emptyBlock, 44, "neither a frame nor a member"},
+        {"count without a frame", countWithoutFrame, 48, "placement count of 3, which means"},
     };
     for (const Case& c : cases) {
         Stream s = Parse(c.bytes);
