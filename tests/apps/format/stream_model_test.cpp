@@ -158,6 +158,9 @@ TEST(StreamModel, JsonErrorsNameThePath) {
     const Case cases[] = {
         {R"({"width": 10, "height": 10})", "/frameRate"},
         {R"({"width": 10000, "height": 10, "frameRate": 1})", "/width"},
+        // Numbers past the signed 64-bit range do not wrap into it.
+        {R"({"width": 18446744073709551615, "height": 10, "frameRate": 1})", "/width"},
+        {R"({"width": 10, "height": 9223372036854775808, "frameRate": 1})", "/height"},
         {R"({"width": 10, "height": 10, "frameRate": 1, "loop": true})", "/loop"},
         {R"({"width": 10, "height": 10, "frameRate": 1,
              "cast": [{"number": 1, "width": 300, "height": 1, "objects": []}]})",
