@@ -6,6 +6,7 @@
 //
 // The first input byte seeds every choice; the rest is the stream. The movie window is
 // small and made once, so each input costs what its own frames cost.
+#include "platform/gdi/display.h"
 #include "platform/kernel/termination.h"
 #include "platform/mmsystem/mci_service.h"
 #include "src/player/animation.h"
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -143,6 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     testing_player::PlayerEnvironment& environment = Environment();
+    const size_t objectsBefore = win::gdi::LiveGdiObjectCount();
+    bool fatal = false;
     Choices choices(data[0]);
     {
         // One input in eight has one of its first 64 allocations refused.
@@ -155,7 +160,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             LimitSize(stream);
             Player(environment, choices).Play(stream.data(), stream.size());
         } catch (const FatalStop&) {
+            fatal = true;
         }
+    }
+    // An animation gives back every GDI object it made; after a fatal stop the process
+    // would have ended.
+    if (!fatal && win::gdi::LiveGdiObjectCount() != objectsBefore) {
+        std::fprintf(stderr, "GDI objects: %zu before the input, %zu after it\n", objectsBefore,
+                     win::gdi::LiveGdiObjectCount());
+        std::abort();
     }
     environment.presenter.shown.clear();
     environment.commands.clear();
