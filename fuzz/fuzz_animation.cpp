@@ -4,13 +4,15 @@
 // released by a click, and a repaint or a frame drawn out of turn comes in between. Now
 // and then one allocation of the plug-in is refused, so the memory message paths run too.
 //
-// The first input byte seeds every choice; the rest is the stream. The movie window is
-// small and made once, so each input costs what its own frames cost.
+// The first input byte seeds every choice; the rest is the stream, played as it is: a
+// header may ask for any size, and an offscreen map too large for the memory there is
+// must end in the plug-in's memory message, not in a giant allocation (the timed run
+// limits every single allocation). The movie window is small and made once, so each input
+// costs what its own frames cost.
 #include "platform/gdi/display.h"
 #include "platform/kernel/termination.h"
 #include "platform/mmsystem/mci_service.h"
 #include "src/player/animation.h"
-#include "src/stream/header.h"
 #include "tests/src/player/failing_allocation.h"
 #include "tests/src/player/player_environment.h"
 
@@ -21,7 +23,6 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace {
 
@@ -67,22 +68,6 @@ public:
 private:
     uint32_t state;
 };
-
-// The platform makes offscreen bitmaps of up to 2^26 pixels, and filling one that large
-// for every frame would leave no time for anything else: widths and heights above 511 are
-// taken modulo 512 (negative ones, which make no bitmap, stay as they are).
-void LimitSize(std::vector<uint8_t>& stream) {
-    if (stream.size() < 2) {
-        return;
-    }
-    const bool longForm = static_cast<int16_t>(ReadWordBE(stream.data())) >= LongFormFirstWord;
-    for (size_t offset : {longForm ? size_t{10} : size_t{0}, longForm ? size_t{12} : size_t{2}}) {
-        if (offset + 2 <= stream.size() &&
-            static_cast<int16_t>(ReadWordBE(&stream[offset])) > 511) {
-            stream[offset] &= 0x01;
-        }
-    }
-}
 
 class Player {
 public:
@@ -156,9 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             refusal.emplace(static_cast<int>(1 + choices.Next() % 64));
         }
         try {
-            std::vector<uint8_t> stream(data + 1, data + size);
-            LimitSize(stream);
-            Player(environment, choices).Play(stream.data(), stream.size());
+            Player(environment, choices).Play(data + 1, size - 1);
         } catch (const FatalStop&) {
             fatal = true;
         }
