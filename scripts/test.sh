@@ -3,10 +3,11 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer: each test on its own, then every test
 # program once as a whole in shuffled order, so that tests that depend on one another
 # fail (scripts/test-shuffled.py prints its seed; QVN_SHUFFLE_SEED=N repeats an order).
-# Then timed runs of the fuzzers (clang's libFuzzer, under the same sanitizers) over their
-# committed corpora: a minute of the stream player, twenty seconds each of the web
-# player's wave and face-list readers and of the inspector's reader; last, the web
-# player's tests in headless Chromium (scripts/test-web.sh).
+# Then timed runs of the fuzzers (clang's libFuzzer, under the same sanitizers, with limits
+# on memory) over their committed corpora: a minute of the stream player, half a minute of
+# the decoders alone (the plug-in's checked against the inspector's), twenty seconds each
+# of the inspector's reader with the JSON form and of the web player's wave and face-list
+# readers; last, the web player's tests in headless Chromium (scripts/test-web.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -18,7 +19,8 @@ for preset in default asan; do
 done
 echo "== fuzz run" >&2
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" --target fuzz_animation fuzz_wave fuzz_stream_model
+cmake --build --preset fuzz -j "$(nproc)" --target fuzz_animation fuzz_decode fuzz_stream_model fuzz_pack \
+    fuzz_wave
 ctest --preset fuzz
 echo "== web player" >&2
 scripts/test-web.sh

@@ -1,6 +1,7 @@
 #include "apps/format/stream_json.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <set>
 
@@ -228,10 +229,14 @@ public:
         if (!value.is_number_integer()) {
             Fail(path, "expected a whole number");
         }
-        long long v = value.get<long long>();
-        if (v < low || v > high) {
+        // A number from 2^63 up is kept unsigned, and would wrap as a signed one.
+        const bool aboveSigned =
+            value.is_number_unsigned() &&
+            value.get<unsigned long long>() > static_cast<unsigned long long>(LLONG_MAX);
+        long long v = aboveSigned ? 0 : value.get<long long>();
+        if (aboveSigned || v < low || v > high) {
             Fail(path, "must lie in " + std::to_string(low) + " to " + std::to_string(high) +
-                           ", not " + std::to_string(v));
+                           ", not " + value.dump());
         }
         return v;
     }

@@ -56,7 +56,20 @@ private:
     bool failed = false;
 };
 
-bool ReadObject(Reader& in, ObjectRecord& object) {
+// A count word; one stored from 32768 up reads as negative and counts nothing, as in the
+// player. The writer stores the number of records read, so such a count is reported: it
+// would not be written back as it was.
+int CountWord(Reader& in, const char* what, std::vector<Warning>& warnings) {
+    const size_t at = in.Position();
+    const int count = in.SignedWord();
+    if (!in.Failed() && count < 0) {
+        warnings.push_back({at, "the " + std::string(what) +
+                                    Describe(" count %lld is negative and counts nothing", count)});
+    }
+    return count;
+}
+
+bool ReadObject(Reader& in, ObjectRecord& object, std::vector<Warning>& warnings) {
     object.type = in.Byte();
     for (uint8_t& b : object.bounds) {
         b = in.Byte();
@@ -71,7 +84,7 @@ bool ReadObject(Reader& in, ObjectRecord& object) {
     object.reserved = in.Byte();
     switch (object.type) {
     case static_cast<uint8_t>(ObjectKind::Polygon): {
-        int count = in.SignedWord();
+        int count = CountWord(in, "point", warnings);
         for (int i = 0; i < count && !in.Failed(); ++i) {
             uint8_t x = in.Byte();
             uint8_t y = in.Byte();
@@ -117,6 +130,12 @@ BlockResult ReadBody(std::span<const uint8_t> bytes, size_t begin, size_t end, F
     FrameRecord& frame = block.frame;
     frame.number = in.SignedWord();
     frame.placementCount = in.Byte();
+    // The JSON form has no place for the count byte of a record without a frame.
+    if (frame.number == 0 && frame.placementCount != 0 && !in.Failed()) {
+        warnings.push_back({begin + 2, Describe("the record without a frame has a placement "
+                                                "count of %lld, which means nothing",
+                                                frame.placementCount)});
+    }
     if (frame.number != 0) {
         if (frame.number < 1 || frame.number > header.frameCount) {
             warnings.push_back({begin, Describe("frame number %lld lies outside 1 to %lld",
@@ -164,19 +183,19 @@ BlockResult ReadBody(std::span<const uint8_t> bytes, size_t begin, size_t end, F
             }
         }
     }
-    int memberCount = isLong ? in.SignedWord() : in.Byte();
+    int memberCount = isLong ? CountWord(in, "member", warnings) : in.Byte();
     for (int m = 0; m < memberCount && !in.Failed(); ++m) {
         size_t at = in.Position();
         CastMemberRecord member;
         member.number = in.SignedWord();
         member.colour = in.Colour();
-        int objectCount = isLong ? in.SignedWord() : in.Byte();
+        int objectCount = isLong ? CountWord(in, "object", warnings) : in.Byte();
         member.width = in.Byte() + 1;
         member.height = in.Byte() + 1;
         for (int o = 0; o < objectCount && !in.Failed(); ++o) {
             size_t objectAt = in.Position();
             ObjectRecord object;
-            if (ReadObject(in, object)) {
+            if (ReadObject(in, object, warnings)) {
                 if (object.type > static_cast<uint8_t>(ObjectKind::Note)) {
                     warnings.push_back(
                         {objectAt, Describe("object of type %lld has no meaning and draws nothing",
@@ -297,6 +316,10 @@ Stream Parse(std::span<const uint8_t> bytes, const std::function<bool()>& should
         if (block.frame.number > 0) {
             lastBlockOfFrame[static_cast<size_t>(block.frame.number)] =
                 static_cast<int32_t>(stream.blocks.size());
+        }
+        // The JSON form lists frames and members, and has no place for a block of neither.
+        if (result.complete && block.frame.number == 0 && block.members.empty()) {
+            stream.warnings.push_back({position, "the block holds neither a frame nor a member"});
         }
         stream.blocks.push_back(std::move(block));
         if (!result.complete) {

@@ -89,12 +89,33 @@ TEST(StreamModel, ReportsDamageWithOffsets) {
     badCast[18] = 0x05;
     std::vector<uint8_t> shortBody = kShortExample;
     shortBody[11] = 0x1E; // body length 30: the object's last two bytes fall outside
+    // Counts stored from 32768 up count nothing in the player, and could not be written
+    // back as they are: the member and object counts of the long form, a polygon's points.
+    std::vector<uint8_t> negativeMembers = kLongExample;
+    negativeMembers[39] = 0x99;
+    std::vector<uint8_t> negativeObjects = kLongExample;
+    negativeObjects[44] = 0x80;
+    std::vector<uint8_t> negativePoints = kShortExample;
+    negativePoints[11] = 0x22; // body length 34: room for the point count
+    negativePoints[31] = 0x00; // the rectangle becomes a polygon
+    negativePoints.insert(negativePoints.end(), {0xFF, 0xFE});
+    // What the JSON form cannot carry: a block of neither a frame nor a member, and the
+    // count byte of a record without a frame.
+    std::vector<uint8_t> emptyBlock = kShortExample;
+    emptyBlock.insert(emptyBlock.end(), {0x00, 0x04, 0x00, 0x00, 0x00, 0x00});
+    std::vector<uint8_t> countWithoutFrame = kShortExample;
+    countWithoutFrame.insert(countWithoutFrame.end(), {0x00, 0x04, 0x00, 0x00, 0x03, 0x00});
     const Case cases[] = {
         {"truncated", truncated, 10, "needs 32 body bytes but only 29"},
         {"top bit", topBit, 10, "top bit set"},
         {"cast out of range", badCast, 15, "cast 5, outside 1 to 1"},
         {"records past body", shortBody, 12, "run past its body"},
         {"short header", {0x00, 0x40, 0x00}, 0, "too short for its 10-byte header"},
+        {"negative member count", negativeMembers, 39, "member count -26367 is negative"},
+        {"negative object count", negativeObjects, 44, "object count -32767 is negative"},
+        {"negative point count", negativePoints, 44, "point count -2 is negative"},
+        {"empty block", emptyBlock, 44, "neither a frame nor a member"},
+        {"count without a frame", countWithoutFrame, 48, "placement count of 3, which means"},
     };
     for (const Case& c : cases) {
         Stream s = Parse(c.bytes);
@@ -137,6 +158,9 @@ TEST(StreamModel, JsonErrorsNameThePath) {
     const Case cases[] = {
         {R"({"width": 10, "height": 10})", "/frameRate"},
         {R"({"width": 10000, "height": 10, "frameRate": 1})", "/width"},
+        // Numbers past the signed 64-bit range do not wrap into it.
+        {R"({"width": 18446744073709551615, "height": 10, "frameRate": 1})", "/width"},
+        {R"({"width": 10, "height": 9223372036854775808, "frameRate": 1})", "/height"},
         {R"({"width": 10, "height": 10, "frameRate": 1, "loop": true})", "/loop"},
         {R"({"width": 10, "height": 10, "frameRate": 1,
              "cast": [{"number": 1, "width": 300, "height": 1, "objects": []}]})",
