@@ -1,6 +1,31 @@
 #include "src/cast/cast_member.h"
 
 #include "src/imaging/offscreen_map.h"
+#include "src/player/allocation.h"
+
+void CastObjectSlotsRelease::operator()(std::unique_ptr<CastObject>* slots) const noexcept {
+    for (std::size_t i = 0; i < count; ++i) {
+        slots[i].~unique_ptr();
+    }
+    ReleaseRecordStorage(slots, count * sizeof *slots);
+}
+
+CastMember::ObjectArray CastMember::TryNewObjectArray(std::size_t count) {
+    using Slot = std::unique_ptr<CastObject>;
+    if (count > static_cast<std::size_t>(-1) / sizeof(Slot) ||
+        !AllocationAllowed(count * sizeof(Slot))) {
+        return nullptr;
+    }
+    void* block = AllocateRecordStorage(count * sizeof(Slot));
+    if (!block) {
+        return nullptr;
+    }
+    auto* slots = static_cast<Slot*>(block);
+    for (std::size_t i = 0; i < count; ++i) {
+        new (slots + i) Slot();
+    }
+    return ObjectArray(slots, CastObjectSlotsRelease{count});
+}
 
 CastMember::CastMember(int width, int height, int16_t objectCount, ObjectArray objects,
                        OffscreenMap* map, win::HPALETTE palette)

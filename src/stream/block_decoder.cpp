@@ -123,7 +123,7 @@ BlockDecoder::RecordEnd BlockDecoder::DecodeFrameRecord(BodyReader& body) {
     frame->placementCount = count;
     frame->soundNumber = sound;
     if (count > 0) {
-        frame->placements = TryNewArray<Placement>(count);
+        frame->placements = TryNewRecords<Placement>(count);
         if (!frame->placements) {
             return RecordEnd::MemoryShortage;
         }
@@ -180,7 +180,7 @@ BlockDecoder::RecordEnd BlockDecoder::DecodeCastMember(BodyReader& body) {
     const bool build = number >= 1 && number <= target.castCount;
     CastMember::ObjectArray objects;
     if (build && count > 0) {
-        objects.reset(TryNewArray<std::unique_ptr<CastObject>>(static_cast<size_t>(count)));
+        objects = CastMember::TryNewObjectArray(static_cast<size_t>(count));
         if (!objects) {
             return RecordEnd::MemoryShortage;
         }
