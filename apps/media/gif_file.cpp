@@ -1,13 +1,10 @@
 #include "apps/media/gif_file.h"
 
-#include <gif_lib.h>
-
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
+#include <fcntl.h>
+#include <gif_lib.h>
+#include <unistd.h>
 #include <vector>
 
 namespace qvn::media {
@@ -64,45 +61,91 @@ bool GifWriter::Open(const std::string& path, int w, int h, std::string* error) 
     return true;
 }
 
+namespace {
+
+// The smallest rectangle holding every pixel in which two pictures of one size differ;
+// false when they are the same.
+bool ChangedRectangle(const Image& before, const Image& after, int* left, int* top, int* right,
+                      int* bottom) {
+    const int width = after.width;
+    *top = 0;
+    *bottom = after.height;
+    auto rowsEqual = [&](int y) {
+        return std::equal(after.pixels.begin() + static_cast<ptrdiff_t>(y) * width,
+                          after.pixels.begin() + static_cast<ptrdiff_t>(y + 1) * width,
+                          before.pixels.begin() + static_cast<ptrdiff_t>(y) * width);
+    };
+    while (*top < *bottom && rowsEqual(*top)) {
+        ++*top;
+    }
+    if (*top == *bottom) {
+        return false;
+    }
+    while (rowsEqual(*bottom - 1)) {
+        --*bottom;
+    }
+    *left = width;
+    *right = 0;
+    for (int y = *top; y < *bottom; ++y) {
+        const uint32_t* a = after.pixels.data() + static_cast<size_t>(y) * width;
+        const uint32_t* b = before.pixels.data() + static_cast<size_t>(y) * width;
+        int x = 0;
+        while (x < *left && a[x] == b[x]) {
+            ++x;
+        }
+        *left = std::min(*left, x);
+        int end = width;
+        while (end > *right && a[end - 1] == b[end - 1]) {
+            --end;
+        }
+        *right = std::max(*right, end);
+    }
+    return true;
+}
+
+} // namespace
+
 bool GifWriter::Add(const Image& image, int delayCentiseconds, std::string* error) {
-    if (!file || image.width != width || image.height != height) {
+    if (!file || image.width != width || image.height != height ||
+        image.pixels.size() != static_cast<size_t>(width) * height) {
         *error = "picture size differs from the file's";
         return false;
     }
-    std::unordered_map<uint32_t, uint8_t> indices;
-    std::vector<GifColorType> colours;
-    for (uint32_t pixel : image.pixels) {
-        if (indices.size() > 256) {
-            break;
-        }
-        if (indices.emplace(pixel, static_cast<uint8_t>(indices.size())).second &&
-            indices.size() <= 256) {
-            colours.push_back({static_cast<GifByteType>(pixel >> 16),
-                               static_cast<GifByteType>(pixel >> 8),
-                               static_cast<GifByteType>(pixel)});
-        }
+    // After the first picture only the rectangle that changed is stored: every picture
+    // stays on the screen under the next (disposal "do not"). A picture like the one
+    // before is one pixel, so that it still holds its display time.
+    int left = 0;
+    int top = 0;
+    int right = width;
+    int bottom = height;
+    if (frames > 0 && !ChangedRectangle(previous, image, &left, &top, &right, &bottom)) {
+        left = 0;
+        top = 0;
+        right = 1;
+        bottom = 1;
     }
-    std::vector<GifByteType> raster(image.pixels.size());
-    if (indices.size() <= 256) {
-        for (size_t i = 0; i < image.pixels.size(); ++i) {
-            raster[i] = indices.at(image.pixels[i]);
-        }
-    } else {
+    const int areaWidth = right - left;
+    const int areaHeight = bottom - top;
+    std::vector<uint32_t> colours;
+    if (!indexer.Index(image, left, top, areaWidth, areaHeight, &raster, &colours)) {
+        // More than 256 colours: the nearest colours of a fixed 6 x 6 x 6 cube.
         colours.clear();
         for (int r = 0; r < 6; ++r) {
             for (int g = 0; g < 6; ++g) {
                 for (int b = 0; b < 6; ++b) {
-                    colours.push_back({static_cast<GifByteType>(r * 51),
-                                       static_cast<GifByteType>(g * 51),
-                                       static_cast<GifByteType>(b * 51)});
+                    colours.push_back(static_cast<uint32_t>(r * 51) << 16 |
+                                      static_cast<uint32_t>(g * 51) << 8 |
+                                      static_cast<uint32_t>(b * 51));
                 }
             }
         }
         auto level = [](uint32_t c) { return static_cast<int>((c + 25) / 51); };
-        for (size_t i = 0; i < image.pixels.size(); ++i) {
-            uint32_t p = image.pixels[i];
-            raster[i] = static_cast<GifByteType>(36 * level((p >> 16) & 0xFF) +
-                                                 6 * level((p >> 8) & 0xFF) + level(p & 0xFF));
+        for (int y = 0; y < areaHeight; ++y) {
+            for (int x = 0; x < areaWidth; ++x) {
+                uint32_t p = image.At(left + x, top + y);
+                raster[static_cast<size_t>(y) * areaWidth + x] = static_cast<GifByteType>(
+                    36 * level((p >> 16) & 0xFF) + 6 * level((p >> 8) & 0xFF) + level(p & 0xFF));
+            }
         }
     }
     // A colour map holds a power of two of entries.
@@ -110,9 +153,13 @@ bool GifWriter::Add(const Image& image, int delayCentiseconds, std::string* erro
     while (size < static_cast<int>(colours.size())) {
         size *= 2;
     }
-    colours.resize(static_cast<size_t>(size), GifColorType{0, 0, 0});
-    ColorMapObject* map = GifMakeMapObject(size, colours.data());
-    if (!map) {
+    std::vector<GifColorType> map(static_cast<size_t>(size), GifColorType{0, 0, 0});
+    for (size_t i = 0; i < colours.size(); ++i) {
+        map[i] = {static_cast<GifByteType>(colours[i] >> 16),
+                  static_cast<GifByteType>(colours[i] >> 8), static_cast<GifByteType>(colours[i])};
+    }
+    ColorMapObject* mapObject = GifMakeMapObject(size, map.data());
+    if (!mapObject) {
         *error = "out of memory";
         return false;
     }
@@ -122,17 +169,17 @@ bool GifWriter::Add(const Image& image, int delayCentiseconds, std::string* erro
     control.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     size_t length = EGifGCBToExtension(&control, extension);
-    bool ok = EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length),
-                               extension) != GIF_ERROR &&
-              EGifPutImageDesc(file, 0, 0, width, height, false, map) != GIF_ERROR;
-    for (int y = 0; ok && y < height; ++y) {
-        ok = EGifPutLine(file, raster.data() + static_cast<size_t>(y) * width, width) != GIF_ERROR;
-    }
-    GifFreeMapObject(map);
+    bool ok =
+        EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) !=
+            GIF_ERROR &&
+        EGifPutImageDesc(file, left, top, areaWidth, areaHeight, false, mapObject) != GIF_ERROR &&
+        EGifPutLine(file, raster.data(), areaWidth * areaHeight) != GIF_ERROR;
+    GifFreeMapObject(mapObject);
     if (!ok) {
         *error = GifError(file->Error);
         return false;
     }
+    previous = image;
     ++frames;
     return true;
 }
