@@ -9,6 +9,7 @@
 #include "platform/backends/display.h"
 #include "platform/backends/sdl_overlay.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -65,6 +66,8 @@ private:
     SDL_Cursor* arrow = nullptr;
     HWND overlayWindow;
     OverlayInput* overlayInput = nullptr;
+    // When Poll last read the window system's connection (SDL's milliseconds).
+    uint64_t lastPump = 0;
 };
 
 } // namespace win
