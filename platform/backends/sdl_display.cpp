@@ -565,12 +565,13 @@ void SdlDisplay::Handle(const SDL_Event& event) {
 }
 
 void SdlDisplay::Poll() {
-    // Reading the window system's connection takes SDL several system calls, and the
-    // message loop polls at every PeekMessage, many times in one timer tick: within one
-    // millisecond the connection is read once. What has been read is handed on at every
-    // poll, and a wait for input reads the connection anew.
+    // Reading the window system's connection takes SDL many system calls, and the message
+    // loop polls at every PeekMessage, several times in one timer tick: the connection is
+    // read when PumpInterval has passed since it was last read, here or by a wait for
+    // input (which reads it whenever the thread is idle). What has been read is handed on
+    // at every poll.
     const Uint64 now = SDL_GetTicks64();
-    if (now != lastPump) {
+    if (now - lastPump >= PumpInterval) {
         lastPump = now;
         SDL_PumpEvents();
     }
@@ -586,6 +587,7 @@ bool SdlDisplay::WaitForInput(DWORD timeoutMilliseconds) {
                       ? -1
                       : static_cast<int>(std::min<DWORD>(timeoutMilliseconds, 0x7FFFFFFF));
     bool got = timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout);
+    lastPump = SDL_GetTicks64();
     if (got) {
         Handle(event);
         Poll();

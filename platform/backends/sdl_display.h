@@ -66,8 +66,11 @@ private:
     SDL_Cursor* arrow = nullptr;
     HWND overlayWindow;
     OverlayInput* overlayInput = nullptr;
-    // When Poll last read the window system's connection (SDL's milliseconds).
+    // When the window system's connection was last read (SDL's milliseconds), and how
+    // long a poll goes without reading it: input is handed on that much later at most
+    // while the thread is busy.
     uint64_t lastPump = 0;
+    static constexpr uint64_t PumpInterval = 10;
 };
 
 } // namespace win
