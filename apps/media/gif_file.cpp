@@ -179,7 +179,14 @@ bool GifWriter::Add(const Image& image, int delayCentiseconds, std::string* erro
         *error = GifError(file->Error);
         return false;
     }
-    previous = image;
+    // What the next picture is compared with: only the changed rows differ from it.
+    if (frames == 0) {
+        previous = image;
+    } else {
+        std::copy(image.pixels.begin() + static_cast<ptrdiff_t>(top) * width,
+                  image.pixels.begin() + static_cast<ptrdiff_t>(bottom) * width,
+                  previous.pixels.begin() + static_cast<ptrdiff_t>(top) * width);
+    }
     ++frames;
     return true;
 }
