@@ -279,12 +279,29 @@ void SdlDisplay::Present(HWND window, const gdi::PixelView& pixels, const RECT& 
     constexpr int Tile = 16;
     for (int tileTop = area.top; tileTop < area.bottom; tileTop = (tileTop / Tile + 1) * Tile) {
         const int tileBottom = std::min<int>((tileTop / Tile + 1) * Tile, area.bottom);
+        // Rows that are the same across the whole area are passed over at once.
+        bool rowChanged[Tile];
+        bool anyChanged = false;
+        for (int y = tileTop; y < tileBottom; ++y) {
+            rowChanged[y - tileTop] =
+                first ||
+                std::memcmp(pixels.pixels + static_cast<size_t>(y) * pixels.stride + area.left,
+                            shown.pixels.data() + static_cast<size_t>(y) * shown.width + area.left,
+                            static_cast<size_t>(area.right - area.left) * sizeof(uint32_t)) != 0;
+            anyChanged = anyChanged || rowChanged[y - tileTop];
+        }
+        if (!anyChanged) {
+            continue;
+        }
         // Tiles left to right, then one step at the right edge that ends a run reaching it.
         int runLeft = -1;
         for (int tileLeft = area.left; tileLeft <= area.right;) {
             const int tileRight = std::min<int>((tileLeft / Tile + 1) * Tile, area.right);
             bool changed = false;
             for (int y = tileTop; tileLeft < area.right && y < tileBottom; ++y) {
+                if (!rowChanged[y - tileTop]) {
+                    continue;
+                }
                 const uint32_t* from =
                     pixels.pixels + static_cast<size_t>(y) * pixels.stride + tileLeft;
                 uint32_t* kept =
