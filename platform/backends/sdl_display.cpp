@@ -178,12 +178,14 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(int scale, std::string* error) {
         }
         return nullptr;
     }
-    // The window's surface is the window system's own memory (on X11 a shared-memory
+    // On X11 the window's surface is the window system's own memory (a shared-memory
     // image), not a texture of a 3D renderer: where 3D drawing is done in software, as
     // under Xvfb or on machines without a graphics driver, presenting a texture costs
     // several threads' work for every frame. SDL_FRAMEBUFFER_ACCELERATION=1 asks for it
-    // anyway.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // anyway. Other drivers have no surface of their own and keep SDL's texture.
+    if (driver && std::strcmp(driver, "x11") == 0) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     return std::unique_ptr<SdlDisplay>(new SdlDisplay(std::clamp(scale, 1, 16)));
 }
 
