@@ -11,20 +11,8 @@ void CastObjectSlotsRelease::operator()(std::unique_ptr<CastObject>* slots) cons
 }
 
 CastMember::ObjectArray CastMember::TryNewObjectArray(std::size_t count) {
-    using Slot = std::unique_ptr<CastObject>;
-    if (count > static_cast<std::size_t>(-1) / sizeof(Slot) ||
-        !AllocationAllowed(count * sizeof(Slot))) {
-        return nullptr;
-    }
-    void* block = AllocateRecordStorage(count * sizeof(Slot));
-    if (!block) {
-        return nullptr;
-    }
-    auto* slots = static_cast<Slot*>(block);
-    for (std::size_t i = 0; i < count; ++i) {
-        new (slots + i) Slot();
-    }
-    return ObjectArray(slots, CastObjectSlotsRelease{count});
+    return ObjectArray(TryNewRecords<std::unique_ptr<CastObject>>(count),
+                       CastObjectSlotsRelease{count});
 }
 
 CastMember::CastMember(int width, int height, int16_t objectCount, ObjectArray objects,

@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <new>
-#include <type_traits>
 #include <utility>
 
 // Returns false to refuse an allocation of that many bytes.
@@ -44,9 +43,8 @@ template <class T> T* TryNewArray(std::size_t count) {
 }
 
 // An array of count value-initialised records in record storage, or null; given back with
-// ReleaseRecordStorage(array, count * sizeof(T)).
+// ReleaseRecordStorage(array, count * sizeof(T)) once the owner has destroyed the records.
 template <class T> T* TryNewRecords(std::size_t count) {
-    static_assert(std::is_trivially_destructible_v<T>);
     if (count > static_cast<std::size_t>(-1) / sizeof(T) || !AllocationAllowed(count * sizeof(T))) {
         return nullptr;
     }
