@@ -33,16 +33,15 @@ media::Image Capture(const win::HeadlessDisplay& display, win::HWND page, const 
     image.width = rect.right - rect.left;
     image.height = rect.bottom - rect.top;
     image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
-    // The part of the rectangle on the surface is copied row by row; the rest stays black.
-    const int left = std::max<int>(rect.left, 0);
-    const int right = std::min<int>(rect.right, surface->width);
-    const int top = std::max<int>(rect.top, 0);
-    const int bottom = std::min<int>(rect.bottom, surface->height);
-    for (int sy = top; sy < bottom && left < right; ++sy) {
-        std::copy_n(surface->pixels.data() + static_cast<size_t>(sy) * surface->width + left,
-                    right - left,
-                    image.pixels.data() + static_cast<size_t>(sy - rect.top) * image.width +
-                        (left - rect.left));
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            int sx = rect.left + x;
+            int sy = rect.top + y;
+            if (sx >= 0 && sy >= 0 && sx < surface->width && sy < surface->height) {
+                image.pixels[static_cast<size_t>(y) * image.width + x] =
+                    surface->pixels[static_cast<size_t>(sy) * surface->width + sx];
+            }
+        }
     }
     return image;
 }

@@ -120,21 +120,10 @@ struct Failure {
     std::string reason;
 };
 
-// The picture at the output's scale: at scale 1 the picture itself, without a copy.
-const qvn::media::Image& AtScale(const qvn::media::Image& image, int scale,
-                                 qvn::media::Image* scaled) {
-    if (scale <= 1) {
-        return image;
-    }
-    *scaled = image.Scaled(scale);
-    return *scaled;
-}
-
 bool WriteOutputs(const qvn::exporter::ExportResult& result, OutputKind kind,
                   const std::string& out, const std::string& audio, int scale, MadeFiles& made,
                   Failure* failure) {
     std::string error;
-    qvn::media::Image scaled;
     auto fail = [&](const std::string& path) {
         *failure = Failure{path, error};
         return false;
@@ -150,7 +139,7 @@ bool WriteOutputs(const qvn::exporter::ExportResult& result, OutputKind kind,
             uint32_t until = i + 1 < result.frames.size()
                                  ? result.frames[i + 1].time
                                  : std::max(result.endTime, result.frames[i].time + 10);
-            if (!gif.Add(AtScale(result.frames[i].image, scale, &scaled),
+            if (!gif.Add(result.frames[i].image.Scaled(scale),
                          DelayCentiseconds(result.frames[i].time, until), &error)) {
                 return fail(out);
             }
@@ -160,8 +149,7 @@ bool WriteOutputs(const qvn::exporter::ExportResult& result, OutputKind kind,
         }
     } else if (kind == OutputKind::Png) {
         made.WillWrite(out);
-        if (!qvn::media::WritePng(AtScale(result.frames.back().image, scale, &scaled), out,
-                                  &error)) {
+        if (!qvn::media::WritePng(result.frames.back().image.Scaled(scale), out, &error)) {
             return fail(out);
         }
     } else {
@@ -180,8 +168,7 @@ bool WriteOutputs(const qvn::exporter::ExportResult& result, OutputKind kind,
             std::snprintf(name, sizeof name, "%05zu.png", i + 1);
             std::string path = (folder / name).string();
             made.WillWrite(path);
-            if (!qvn::media::WritePng(AtScale(result.frames[i].image, scale, &scaled), path,
-                                      &error)) {
+            if (!qvn::media::WritePng(result.frames[i].image.Scaled(scale), path, &error)) {
                 return fail(path);
             }
             list.push_back({{"shown", i + 1},
