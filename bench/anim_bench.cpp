@@ -1,12 +1,13 @@
 // The animation engine's speed and memory.
 //
 // Targets:
-// - DecodeTypicalStream: decoding runs at 200 MB/s or more for a 1 MB stream of typical
-//   members (six shapes each) and frames, delivered in 1 KB chunks. ParseOnly reads the
-//   same records without building members, to tell reading from building apart.
+// - DecodeTypicalStream: decoding runs at 1 GB/s or more for a 1 MB stream of typical
+//   members (six shapes each) and frames, delivered in 1 KB chunks, every member built
+//   and every allocation still passing the allocation gate. ParseOnly reads the same
+//   records without building members, to tell reading from building apart.
 // - ComposeFrame: one 640 x 480 frame of 50 placements of six-object members is composed
 //   and copied well within the movie timer's 20 ms tick: the "tick_share" counter, the
-//   time as a share of the tick, stays under 0.10.
+//   time as a share of the tick, stays at 0.03 or under.
 // - PlayLongStream: a non-looping stream of 10,000 frames keeps only the frames not yet
 //   played; "live_frames_at_end" is 1 (the current frame) and "live_frames_midway" is
 //   half the stream.

@@ -1,8 +1,10 @@
 // The raster operations of the software GDI on a 640 x 480 colour bitmap.
 // Targets:
-// - a solid fill of the whole bitmap within 2x the time of memset of the same bytes;
-// - a pattern fill within 3x of that memset;
-// - a 1:1 StretchBlt of the whole bitmap within 2x of memcpy of the same bytes;
+// - a solid fill of the whole bitmap (FillSolid) within 1.1x the time of memset of the same
+//   bytes (MemsetBaseline);
+// - a pattern fill (FillPattern) within 1.3x of that memset;
+// - a 1:1 StretchBlt of the whole bitmap (StretchOneToOne) within 1.05x of memcpy of the
+//   same bytes (MemcpyBaseline);
 // - cast figures (ellipse, rounded rectangle, 8-point polygon, about 100 x 100, a 3-pixel
 //   inside-frame pen and a pattern fill) reported in figures per second, drawn again in the
 //   same shape as a cast member draws them in every frame, and scanned afresh each time

@@ -1,12 +1,10 @@
 #include "apps/media/gif_file.h"
 
-#include <gif_lib.h>
-
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <gif_lib.h>
+#include <unistd.h>
 #include <vector>
 
 namespace qvn::media {
@@ -63,29 +61,106 @@ bool GifWriter::Open(const std::string& path, int w, int h, std::string* error) 
     return true;
 }
 
+namespace {
+
+// The smallest rectangle holding every pixel in which two pictures of one size differ;
+// false when they are the same. Pictures of the same colour table compare their indices.
+bool ChangedRectangle(const IndexedImage& before, const IndexedImage& after, int* left,
+                      int* top, int* right, int* bottom) {
+    const int width = after.width;
+    const bool sameColours = before.colours == after.colours;
+    auto same = [&](size_t i) {
+        return sameColours ? before.indices[i] == after.indices[i]
+                           : before.colours[before.indices[i]] == after.colours[after.indices[i]];
+    };
+    auto rowsEqual = [&](int y) {
+        const size_t begin = static_cast<size_t>(y) * width;
+        if (sameColours) {
+            return std::equal(after.indices.begin() + static_cast<ptrdiff_t>(begin),
+                              after.indices.begin() + static_cast<ptrdiff_t>(begin + width),
+                              before.indices.begin() + static_cast<ptrdiff_t>(begin));
+        }
+        for (size_t i = begin; i < begin + width; ++i) {
+            if (!same(i)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    *top = 0;
+    *bottom = after.height;
+    while (*top < *bottom && rowsEqual(*top)) {
+        ++*top;
+    }
+    if (*top == *bottom) {
+        return false;
+    }
+    while (rowsEqual(*bottom - 1)) {
+        --*bottom;
+    }
+    *left = width;
+    *right = 0;
+    for (int y = *top; y < *bottom; ++y) {
+        const size_t row = static_cast<size_t>(y) * width;
+        int x = 0;
+        while (x < *left && same(row + x)) {
+            ++x;
+        }
+        *left = std::min(*left, x);
+        int end = width;
+        while (end > *right && same(row + end - 1)) {
+            --end;
+        }
+        *right = std::max(*right, end);
+    }
+    return true;
+}
+
+} // namespace
+
 bool GifWriter::Add(const Image& image, int delayCentiseconds, std::string* error) {
     return Add(Reduce(image), delayCentiseconds, error);
 }
 
 bool GifWriter::Add(const IndexedImage& image, int delayCentiseconds, std::string* error) {
-    if (!file || image.width != width || image.height != height) {
+    if (!file || image.width != width || image.height != height ||
+        image.indices.size() != static_cast<size_t>(width) * height) {
         *error = "picture size differs from the file's";
         return false;
     }
-    std::vector<GifColorType> colours;
-    for (uint32_t colour : image.colours) {
-        colours.push_back({static_cast<GifByteType>(colour >> 16),
-                           static_cast<GifByteType>(colour >> 8),
-                           static_cast<GifByteType>(colour)});
+    // After the first picture only the rectangle that changed is stored: every picture
+    // stays on the screen under the next (disposal "do not"). A picture like the one
+    // before is one pixel, so that it still holds its display time.
+    int left = 0;
+    int top = 0;
+    int right = width;
+    int bottom = height;
+    if (frames > 0 && !ChangedRectangle(previous, image, &left, &top, &right, &bottom)) {
+        left = 0;
+        top = 0;
+        right = 1;
+        bottom = 1;
     }
+    const int areaWidth = right - left;
+    const int areaHeight = bottom - top;
+    raster.resize(static_cast<size_t>(areaWidth) * areaHeight);
+    for (int y = 0; y < areaHeight; ++y) {
+        const uint8_t* from = image.indices.data() + static_cast<size_t>(top + y) * width + left;
+        std::copy(from, from + areaWidth, raster.begin() + static_cast<ptrdiff_t>(y) * areaWidth);
+    }
+    const std::vector<uint32_t>& colours = image.colours;
     // A colour map holds a power of two of entries.
     int size = 2;
     while (size < static_cast<int>(colours.size())) {
         size *= 2;
     }
-    colours.resize(static_cast<size_t>(size), GifColorType{0, 0, 0});
-    ColorMapObject* map = GifMakeMapObject(size, colours.data());
-    if (!map) {
+    std::vector<GifColorType> map(static_cast<size_t>(size), GifColorType{0, 0, 0});
+    for (size_t i = 0; i < colours.size(); ++i) {
+        map[i] = {static_cast<GifByteType>(colours[i] >> 16),
+                  static_cast<GifByteType>(colours[i] >> 8), static_cast<GifByteType>(colours[i])};
+    }
+    ColorMapObject* mapObject = GifMakeMapObject(size, map.data());
+    if (!mapObject) {
         *error = "out of memory";
         return false;
     }
@@ -95,20 +170,18 @@ bool GifWriter::Add(const IndexedImage& image, int delayCentiseconds, std::strin
     control.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     size_t length = EGifGCBToExtension(&control, extension);
-    bool ok = EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length),
-                               extension) != GIF_ERROR &&
-              EGifPutImageDesc(file, 0, 0, width, height, false, map) != GIF_ERROR;
-    for (int y = 0; ok && y < height; ++y) {
-        ok = EGifPutLine(file,
-                         const_cast<GifByteType*>(image.indices.data()) +
-                             static_cast<size_t>(y) * width,
-                         width) != GIF_ERROR;
-    }
-    GifFreeMapObject(map);
+    bool ok =
+        EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) !=
+            GIF_ERROR &&
+        EGifPutImageDesc(file, left, top, areaWidth, areaHeight, false, mapObject) != GIF_ERROR &&
+        EGifPutLine(file, raster.data(), areaWidth * areaHeight) != GIF_ERROR;
+    GifFreeMapObject(mapObject);
     if (!ok) {
         *error = GifError(file->Error);
         return false;
     }
+    // What the next picture is compared with.
+    previous = image;
     ++frames;
     return true;
 }

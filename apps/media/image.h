@@ -17,19 +17,4 @@ struct Image {
     Image Scaled(int scale) const;
 };
 
-// A picture of at most 256 colours, a byte a pixel: a quarter of the memory of an Image,
-// and what a GIF frame holds.
-struct IndexedImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> colours; // 0x00RRGGBB, at most 256
-    std::vector<uint8_t> indices;  // width x height, rows top-down
-
-    Image ToImage() const;
-};
-
-// The picture's own colours when it has at most 256 (as everything the plug-in draws
-// has); otherwise the nearest colours of a fixed 6 x 6 x 6 cube.
-IndexedImage Reduce(const Image& image);
-
 } // namespace qvn::media

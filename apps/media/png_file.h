@@ -1,4 +1,5 @@
-// PNG files of window pictures, 8-bit RGB, through libpng.
+// PNG files of window pictures through libpng: a palette of 8-bit RGB colours for pictures
+// of up to 256 colours (as the plug-in's always are), 8-bit RGB for any other.
 #pragma once
 
 #include "apps/media/image.h"

@@ -125,6 +125,10 @@ SdlAudioDevice::SdlAudioDevice(SdlAudioSettings settings) : mixer(std::make_uniq
     mixer->device = SDL_OpenAudioDevice(nullptr, 0, &desired, &mixer->spec, 0);
     if (mixer->device == 0) {
         mixer->error = SDL_GetError();
+        // Nothing will play: the subsystem goes at once, with the thread it keeps looking
+        // for new sound cards with.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        mixer->subsystemStarted = false;
         return;
     }
     SDL_PauseAudioDevice(mixer->device, 0);

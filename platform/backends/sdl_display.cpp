@@ -9,49 +9,120 @@
 
 namespace win {
 
+// A window's pixels as last presented, and the overlay over them, are kept unscaled; the
+// parts that changed are scaled into the window's own surface and only those parts are
+// handed to the window system (on X11 shared-memory images of them), so that a frame that
+// moves a few members costs little and one that changes nothing costs nothing.
 struct SdlDisplay::Shown {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
     WindowState state;
+    // width x height, 0x00RRGGBB, what the window shows under any overlay (black before
+    // the first present of its size).
+    std::vector<uint32_t> pixels;
+    bool presented = false;
     // The overlay shown over the window's pixels, at overlayRect (window pixels).
-    SDL_Texture* overlay = nullptr;
+    std::vector<uint32_t> overlay;
     SDL_Rect overlayRect{0, 0, 0, 0};
+    bool hasOverlay = false;
     int scale = 1;
+    // One scaled row, and the parts of the surface drawn, while parts are drawn.
+    std::vector<uint32_t> row;
+    std::vector<SDL_Rect> drawn;
 
     ~Shown() {
-        DropOverlay();
-        if (texture) {
-            SDL_DestroyTexture(texture);
-        }
-        if (renderer) {
-            SDL_DestroyRenderer(renderer);
-        }
         if (window) {
             SDL_DestroyWindow(window);
         }
     }
 
-    void DropOverlay() {
-        if (overlay) {
-            SDL_DestroyTexture(overlay);
-            overlay = nullptr;
+    void DropOverlay() { hasOverlay = false; }
+
+    void KeepSize() {
+        if (pixels.size() != static_cast<size_t>(width) * height) {
+            pixels.assign(static_cast<size_t>(width) * height, 0);
+        }
+    }
+
+    uint32_t PixelAt(int x, int y) const {
+        if (hasOverlay && x >= overlayRect.x && y >= overlayRect.y &&
+            x < overlayRect.x + overlayRect.w && y < overlayRect.y + overlayRect.h) {
+            return overlay[static_cast<size_t>(y - overlayRect.y) * overlayRect.w +
+                           (x - overlayRect.x)];
+        }
+        return pixels[static_cast<size_t>(y) * width + x];
+    }
+
+    // Draws the window pixels of area (right and bottom exclusive), scaled, into the
+    // surface, and notes the part of the surface drawn; Update shows what was noted.
+    void Draw(SDL_Surface* surface, RECT area) {
+        area.left = std::max<LONG>(area.left, 0);
+        area.top = std::max<LONG>(area.top, 0);
+        area.right = std::min<LONG>(area.right, width);
+        area.bottom = std::min<LONG>(area.bottom, height);
+        const int left = area.left * scale;
+        const int right = std::min(static_cast<int>(area.right) * scale, surface->w);
+        const int top = area.top * scale;
+        const int bottom = std::min(static_cast<int>(area.bottom) * scale, surface->h);
+        if (left >= right || top >= bottom) {
+            return;
+        }
+        // 0x00RRGGBB is SDL's RGB888 (and ARGB8888 with the alpha ignored): those surfaces
+        // take the pixels as they are, any other format is converted row by row.
+        const Uint32 format = surface->format->format;
+        const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+        row.resize(static_cast<size_t>(area.right - area.left) * scale);
+        for (int y = area.top; y < area.bottom && y * scale < bottom; ++y) {
+            const bool underOverlay =
+                hasOverlay && y >= overlayRect.y && y < overlayRect.y + overlayRect.h;
+            uint32_t* scaled = row.data();
+            for (int x = area.left; x < area.right; ++x) {
+                const uint32_t pixel =
+                    underOverlay ? PixelAt(x, y) : pixels[static_cast<size_t>(y) * width + x];
+                for (int repeat = 0; repeat < scale; ++repeat) {
+                    *scaled++ = pixel;
+                }
+            }
+            for (int repeat = 0; repeat < scale && y * scale + repeat < bottom; ++repeat) {
+                auto* out = static_cast<uint8_t*>(surface->pixels) +
+                            static_cast<size_t>(y * scale + repeat) * surface->pitch;
+                if (direct) {
+                    std::memcpy(reinterpret_cast<uint32_t*>(out) + left, row.data(),
+                                static_cast<size_t>(right - left) * sizeof(uint32_t));
+                } else {
+                    SDL_ConvertPixels(right - left, 1, SDL_PIXELFORMAT_RGB888, row.data(),
+                                      (right - left) * static_cast<int>(sizeof(uint32_t)), format,
+                                      out + left * surface->format->BytesPerPixel, surface->pitch);
+                }
+            }
+        }
+        drawn.push_back(SDL_Rect{left, top, right - left, bottom - top});
+    }
+
+    SDL_Surface* BeginDrawing() {
+        drawn.clear();
+        KeepSize();
+        SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+        if (surface && SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+            return nullptr;
+        }
+        return surface;
+    }
+
+    void Update(SDL_Surface* surface) {
+        if (SDL_MUSTLOCK(surface)) {
+            SDL_UnlockSurface(surface);
+        }
+        if (!drawn.empty()) {
+            SDL_UpdateWindowSurfaceRects(window, drawn.data(), static_cast<int>(drawn.size()));
         }
     }
 
     void Show() {
-        if (renderer && texture) {
-            SDL_RenderClear(renderer);
-            SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-            if (overlay) {
-                // Nearest neighbour, as the window's pixels; the window clips it.
-                SDL_Rect scaled{overlayRect.x * scale, overlayRect.y * scale, overlayRect.w * scale,
-                                overlayRect.h * scale};
-                SDL_RenderCopy(renderer, overlay, nullptr, &scaled);
-            }
-            SDL_RenderPresent(renderer);
+        if (SDL_Surface* surface = BeginDrawing()) {
+            Draw(surface, RECT{0, 0, width, height});
+            Update(surface);
         }
     }
 };
@@ -107,8 +178,14 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(int scale, std::string* error) {
         }
         return nullptr;
     }
-    // Pixels are scaled up as blocks, never smoothed.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // On X11 the window's surface is the window system's own memory (a shared-memory
+    // image), not a texture of a 3D renderer: where 3D drawing is done in software, as
+    // under Xvfb or on machines without a graphics driver, presenting a texture costs
+    // several threads' work for every frame. SDL_FRAMEBUFFER_ACCELERATION=1 asks for it
+    // anyway. Other drivers have no surface of their own and keep SDL's texture.
+    if (driver && std::strcmp(driver, "x11") == 0) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     return std::unique_ptr<SdlDisplay>(new SdlDisplay(std::clamp(scale, 1, 16)));
 }
 
@@ -141,7 +218,6 @@ void SdlDisplay::WindowChanged(HWND window, const WindowState& state) {
         if (!shown->window) {
             return;
         }
-        shown->renderer = SDL_CreateRenderer(shown->window, -1, 0);
     }
     if (shown->width != width || shown->height != height) {
         const bool resized = shown->width != 0;
@@ -151,15 +227,11 @@ void SdlDisplay::WindowChanged(HWND window, const WindowState& state) {
             // stays on the screen.
             SDL_SetWindowPosition(shown->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
-        if (shown->texture) {
-            SDL_DestroyTexture(shown->texture);
-        }
-        shown->texture = shown->renderer
-                             ? SDL_CreateTexture(shown->renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                 SDL_TEXTUREACCESS_STREAMING, width, height)
-                             : nullptr;
+        // The surface shows black until the window's pixels are next presented.
         shown->width = width;
         shown->height = height;
+        shown->pixels.assign(static_cast<size_t>(width) * height, 0);
+        shown->presented = false;
     }
     if (state.title != shown->state.title) {
         SDL_SetWindowTitle(shown->window, state.title.c_str());
@@ -187,7 +259,7 @@ void SdlDisplay::WindowDestroyed(HWND window) {
 
 void SdlDisplay::Present(HWND window, const gdi::PixelView& pixels, const RECT& dirty) {
     auto it = windows.find(window.value);
-    if (it == windows.end() || !it->second->texture || !pixels.pixels) {
+    if (it == windows.end() || !it->second->window || !pixels.pixels) {
         return;
     }
     Shown& shown = *it->second;
@@ -197,12 +269,61 @@ void SdlDisplay::Present(HWND window, const gdi::PixelView& pixels, const RECT& 
     if (area.right <= area.left || area.bottom <= area.top) {
         return;
     }
-    SDL_Rect rect{area.left, area.top, area.right - area.left, area.bottom - area.top};
-    // 0x00RRGGBB rows match SDL's ARGB8888 with the alpha byte ignored.
-    const uint32_t* first =
-        pixels.pixels + static_cast<size_t>(area.top) * pixels.stride + area.left;
-    SDL_UpdateTexture(shown.texture, &rect, first, pixels.stride * 4);
-    shown.Show();
+    SDL_Surface* surface = shown.BeginDrawing();
+    if (!surface) {
+        return;
+    }
+    const bool first = !shown.presented;
+    shown.presented = true;
+    // Only the tiles in which something differs from what the window shows are kept and
+    // drawn, each row of tiles in runs of changed tiles; a frame that changes nothing
+    // shows nothing.
+    constexpr int Tile = 16;
+    for (int tileTop = area.top; tileTop < area.bottom; tileTop = (tileTop / Tile + 1) * Tile) {
+        const int tileBottom = std::min<int>((tileTop / Tile + 1) * Tile, area.bottom);
+        // Rows that are the same across the whole area are passed over at once.
+        bool rowChanged[Tile];
+        bool anyChanged = false;
+        for (int y = tileTop; y < tileBottom; ++y) {
+            rowChanged[y - tileTop] =
+                first ||
+                std::memcmp(pixels.pixels + static_cast<size_t>(y) * pixels.stride + area.left,
+                            shown.pixels.data() + static_cast<size_t>(y) * shown.width + area.left,
+                            static_cast<size_t>(area.right - area.left) * sizeof(uint32_t)) != 0;
+            anyChanged = anyChanged || rowChanged[y - tileTop];
+        }
+        if (!anyChanged) {
+            continue;
+        }
+        // Tiles left to right, then one step at the right edge that ends a run reaching it.
+        int runLeft = -1;
+        for (int tileLeft = area.left; tileLeft <= area.right;) {
+            const int tileRight = std::min<int>((tileLeft / Tile + 1) * Tile, area.right);
+            bool changed = false;
+            for (int y = tileTop; tileLeft < area.right && y < tileBottom; ++y) {
+                if (!rowChanged[y - tileTop]) {
+                    continue;
+                }
+                const uint32_t* from =
+                    pixels.pixels + static_cast<size_t>(y) * pixels.stride + tileLeft;
+                uint32_t* kept =
+                    shown.pixels.data() + static_cast<size_t>(y) * shown.width + tileLeft;
+                const size_t bytes = static_cast<size_t>(tileRight - tileLeft) * sizeof(uint32_t);
+                if (first || std::memcmp(from, kept, bytes) != 0) {
+                    std::memcpy(kept, from, bytes);
+                    changed = true;
+                }
+            }
+            if (changed && runLeft < 0) {
+                runLeft = tileLeft;
+            } else if (!changed && runLeft >= 0) {
+                shown.Draw(surface, RECT{runLeft, tileTop, tileLeft, tileBottom});
+                runLeft = -1;
+            }
+            tileLeft = tileLeft == area.right ? area.right + 1 : tileRight;
+        }
+    }
+    shown.Update(surface);
 }
 
 void SdlDisplay::ShowCursor(const CursorImage* image) {
@@ -281,7 +402,7 @@ SdlDisplay::Shown* SdlDisplay::FindShown(HWND window) {
 
 bool SdlDisplay::OverlayTarget(HWND topLevel, HWND* window, SIZE* size) {
     auto usable = [this](uint32_t value, const Shown& shown) {
-        return shown.window && shown.texture && shown.state.visible && !closing.count(value);
+        return shown.window && shown.state.visible && !closing.count(value);
     };
     const Shown* found = nullptr;
     uint32_t value = 0;
@@ -331,26 +452,15 @@ void SdlDisplay::ShowOverlay(HWND window, const Overlay& overlay, OverlayInput* 
         SDL_ShowCursor(SDL_ENABLE);
     }
     // Input goes to the overlay even when its pixels cannot be shown.
-    const bool sameSize =
-        shown->overlayRect.w == overlay.width && shown->overlayRect.h == overlay.height;
     shown->overlayRect =
         SDL_Rect{overlay.origin.x, overlay.origin.y, overlay.width, overlay.height};
-    const bool drawable =
-        shown->renderer && overlay.width > 0 && overlay.height > 0 &&
+    shown->hasOverlay =
+        overlay.width > 0 && overlay.height > 0 &&
         overlay.pixels.size() >= static_cast<size_t>(overlay.width) * overlay.height;
-    if (!drawable) {
-        shown->DropOverlay();
-        shown->Show();
-        return;
-    }
-    if (!shown->overlay || !sameSize) {
-        shown->DropOverlay();
-        shown->overlay =
-            SDL_CreateTexture(shown->renderer, SDL_PIXELFORMAT_ARGB8888,
-                              SDL_TEXTUREACCESS_STREAMING, overlay.width, overlay.height);
-    }
-    if (shown->overlay) {
-        SDL_UpdateTexture(shown->overlay, nullptr, overlay.pixels.data(), overlay.width * 4);
+    if (shown->hasOverlay) {
+        shown->overlay.assign(overlay.pixels.begin(),
+                              overlay.pixels.begin() +
+                                  static_cast<ptrdiff_t>(overlay.width) * overlay.height);
     }
     shown->Show();
 }
@@ -451,7 +561,9 @@ void SdlDisplay::Handle(const SDL_Event& event) {
         if (Shown* shown = FindBySdlId(event.window.windowID, &window)) {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                 CloseRequested(window);
-            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                       event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                // A window of a new size has a new surface, shown black until drawn.
                 shown->Show();
             }
         }
@@ -472,8 +584,18 @@ void SdlDisplay::Handle(const SDL_Event& event) {
 }
 
 void SdlDisplay::Poll() {
+    // Reading the window system's connection takes SDL many system calls, and the message
+    // loop polls at every PeekMessage, several times in one timer tick: the connection is
+    // read when PumpInterval has passed since it was last read, here or by a wait for
+    // input (which reads it whenever the thread is idle). What has been read is handed on
+    // at every poll.
+    const Uint64 now = SDL_GetTicks64();
+    if (now - lastPump >= PumpInterval) {
+        lastPump = now;
+        SDL_PumpEvents();
+    }
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         Handle(event);
     }
 }
@@ -484,6 +606,7 @@ bool SdlDisplay::WaitForInput(DWORD timeoutMilliseconds) {
                       ? -1
                       : static_cast<int>(std::min<DWORD>(timeoutMilliseconds, 0x7FFFFFFF));
     bool got = timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout);
+    lastPump = SDL_GetTicks64();
     if (got) {
         Handle(event);
         Poll();

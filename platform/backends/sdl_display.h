@@ -9,6 +9,7 @@
 #include "platform/backends/display.h"
 #include "platform/backends/sdl_overlay.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -65,6 +66,11 @@ private:
     SDL_Cursor* arrow = nullptr;
     HWND overlayWindow;
     OverlayInput* overlayInput = nullptr;
+    // When the window system's connection was last read (SDL's milliseconds), and how
+    // long a poll goes without reading it: input is handed on that much later at most
+    // while the thread is busy.
+    uint64_t lastPump = 0;
+    static constexpr uint64_t PumpInterval = 10;
 };
 
 } // namespace win

@@ -77,6 +77,71 @@ void BrushPainter::FillSpan(int y, int left, int right) {
     FillFromRow(target.ColourPixel(left, y), left, right, row);
 }
 
+namespace {
+
+// Repeats the count pixels before out over the next total - count: a pattern of whole
+// rows that follow each other in memory carries on by copying what is already there.
+void RepeatBefore(uint32_t* first, size_t count, size_t total) {
+#if defined(__x86_64__)
+    // The string copy runs forward byte by byte by definition, so a copy onto itself a
+    // period later repeats the period; and it writes as fast as a memset does.
+    const uint32_t* from = first;
+    uint32_t* to = first + count;
+    size_t bytes = (total - count) * sizeof(uint32_t);
+    asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(bytes) : : "memory");
+#else
+    // Doubling copies that never overlap.
+    for (size_t done = count; done < total;) {
+        const size_t next = std::min(done, total - done);
+        std::memcpy(first + done, first, next * sizeof(uint32_t));
+        done += next;
+    }
+#endif
+}
+
+} // namespace
+
+void BrushPainter::FillRows(int top, int bottom, int left, int right) {
+    const RECT& clip = target.Clip();
+    top = std::max<int>(top, clip.top);
+    bottom = std::min<int>(bottom, clip.bottom);
+    left = std::max<int>(left, clip.left);
+    right = std::min<int>(right, clip.right);
+    if (mode == Mode::Nothing || top >= bottom || left >= right) {
+        return;
+    }
+    if (target.IsMono()) {
+        for (int y = top; y < bottom; ++y) {
+            FillSpan(y, left, right);
+        }
+        return;
+    }
+    const auto width = static_cast<size_t>(right - left);
+    if (mode == Mode::Solid) {
+        // Whole rows of the bitmap follow each other in memory: the box is then one run.
+        uint32_t* first = target.ColourPixel(left, top);
+        if (bottom - top > 1 && target.ColourPixel(left, top + 1) == first + width) {
+            FillPixels(first, width * static_cast<size_t>(bottom - top), solidPixel);
+            return;
+        }
+        for (int y = top; y < bottom; ++y) {
+            FillPixels(target.ColourPixel(left, y), width, solidPixel);
+        }
+        return;
+    }
+    // The pattern repeats every eight rows: when whole rows of the bitmap follow each other
+    // in memory, eight are painted and the rest of the box is made of copies of them.
+    uint32_t* first = target.ColourPixel(left, top);
+    const bool contiguous = bottom - top > 8 && target.ColourPixel(left, top + 1) == first + width;
+    const int painted = contiguous ? top + 8 : bottom;
+    for (int y = top; y < painted; ++y) {
+        FillFromRow(target.ColourPixel(left, y), left, right, pattern.data() + (y & 7) * 8);
+    }
+    if (contiguous) {
+        RepeatBefore(first, width * 8, width * static_cast<size_t>(bottom - top));
+    }
+}
+
 void FillFromRow(uint32_t* out, int left, int right, const uint32_t* row) {
     // A copy the compiler knows out cannot overlap, so that it stays in registers and the
     // blocks of eight go out as wide stores.
@@ -95,17 +160,24 @@ void FillFromRow(uint32_t* out, int left, int right, const uint32_t* row) {
     }
 }
 
-void FillPixels(uint32_t* out, int count, uint32_t pixel) {
+void FillPixels(uint32_t* out, size_t count, uint32_t pixel) {
     if (count < 8) {
-        for (int i = 0; i < count; ++i) {
+        for (size_t i = 0; i < count; ++i) {
             out[i] = pixel;
         }
         return;
     }
+#if defined(__x86_64__)
+    // Long runs go to the processor's string store, which writes as fast as memset does.
+    if (count >= 256) {
+        asm volatile("rep stosl" : "+D"(out), "+c"(count) : "a"(pixel) : "memory");
+        return;
+    }
+#endif
     // Blocks of eight go out as wide stores; the last block ends at the run's end and may
     // overlap the one before it.
     const uint32_t block[8] = {pixel, pixel, pixel, pixel, pixel, pixel, pixel, pixel};
-    for (int i = 0; i + 8 <= count; i += 8) {
+    for (size_t i = 0; i + 8 <= count; i += 8) {
         std::memcpy(out + i, block, sizeof block);
     }
     std::memcpy(out + count - 8, block, sizeof block);

@@ -150,7 +150,7 @@ PenInfo SelectedPen(const DeviceContext& dc);
 LOGFONT SystemFontDescription();
 
 // Writes count copies of pixel.
-void FillPixels(uint32_t* out, int count, uint32_t pixel);
+void FillPixels(uint32_t* out, size_t count, uint32_t pixel);
 
 // Where one drawing call paints. Resolved at the start of the call and valid during it.
 class RasterTarget {
@@ -179,7 +179,7 @@ public:
         if (IsMono()) {
             FillMonoRun(y, left, right, pixel);
         } else {
-            FillPixels(ColourPixel(left, y), right - left, pixel);
+            FillPixels(ColourPixel(left, y), static_cast<size_t>(right - left), pixel);
         }
     }
     void FillColumn(int x, int top, int bottom, uint32_t pixel) const;
@@ -238,6 +238,7 @@ public:
     BrushPainter(const RasterTarget& target, HBRUSH brush);
     bool PaintsNothing() const { return mode == Mode::Nothing; }
     void FillSpan(int y, int left, int right) override;
+    void FillRows(int top, int bottom, int left, int right) override;
 
 private:
     enum class Mode { Nothing, Solid, Pattern };

@@ -25,12 +25,11 @@ void FillBox(const RasterTarget& target, SpanSink& painter, int64_t left, int64_
     right = std::min<int64_t>(right, clip.right);
     top = std::max<int64_t>(top, clip.top);
     bottom = std::min<int64_t>(bottom, clip.bottom);
-    if (left >= right) {
+    if (left >= right || top >= bottom) {
         return;
     }
-    for (int64_t y = top; y < bottom; ++y) {
-        painter.FillSpan(static_cast<int>(y), static_cast<int>(left), static_cast<int>(right));
-    }
+    painter.FillRows(static_cast<int>(top), static_cast<int>(bottom), static_cast<int>(left),
+                     static_cast<int>(right));
 }
 
 // Whether nothing of a figure through these points, with its pen, can land in the target:

@@ -17,6 +17,13 @@ public:
             FillSpan(y, x, x + 1);
         }
     }
+    // The same run, columns left to right - 1, in each of the rows top to bottom - 1, as a
+    // filled box gives. A sink that can paint the rows in one go does.
+    virtual void FillRows(int top, int bottom, int left, int right) {
+        for (int y = top; y < bottom; ++y) {
+            FillSpan(y, left, right);
+        }
+    }
 };
 
 } // namespace win::gdi

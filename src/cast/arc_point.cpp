@@ -7,23 +7,23 @@
 
 namespace {
 
-// The tangent of a whole degree from -89 to 89, the only ones an arc point takes. Each is
-// worked out by the maths library the first time it is asked for and kept.
+// The tangent of a whole degree from -89 to 89, the only ones an arc point takes, worked
+// out by the maths library once.
 double TangentOfDegrees(int degrees) {
-    static std::array<double, 179> tangents{};
-    static std::array<bool, 179> known{};
-    const auto index = static_cast<size_t>(degrees + 89);
-    if (!known[index]) {
-        tangents[index] = std::tan(degrees * std::numbers::pi / 180.0);
-        known[index] = true;
-    }
-    return tangents[index];
+    static const std::array<double, 179> tangents = [] {
+        std::array<double, 179> table{};
+        for (int d = -89; d <= 89; ++d) {
+            table[static_cast<size_t>(d + 89)] = std::tan(d * std::numbers::pi / 180.0);
+        }
+        return table;
+    }();
+    return tangents[static_cast<size_t>(degrees + 89)];
 }
 
 // Truncates toward zero and keeps the low 16 bits, as the 16-bit integer the point holds;
-// the clamp keeps the conversion defined for any value.
+// the clamp keeps the conversion defined for any value (the conversion itself truncates).
 int16_t TruncateToWord(double value) {
-    double clamped = std::clamp(std::trunc(value), -2147483648.0, 2147483647.0);
+    double clamped = std::clamp(value, -2147483648.0, 2147483647.0);
     return static_cast<int16_t>(static_cast<int32_t>(clamped));
 }
 

@@ -1,6 +1,19 @@
 #include "src/cast/cast_member.h"
 
 #include "src/imaging/offscreen_map.h"
+#include "src/player/allocation.h"
+
+void CastObjectSlotsRelease::operator()(std::unique_ptr<CastObject>* slots) const noexcept {
+    for (std::size_t i = 0; i < count; ++i) {
+        slots[i].~unique_ptr();
+    }
+    ReleaseRecordStorage(slots, count * sizeof *slots);
+}
+
+CastMember::ObjectArray CastMember::TryNewObjectArray(std::size_t count) {
+    return ObjectArray(TryNewRecords<std::unique_ptr<CastObject>>(count),
+                       CastObjectSlotsRelease{count});
+}
 
 CastMember::CastMember(int width, int height, int16_t objectCount, ObjectArray objects,
                        OffscreenMap* map, win::HPALETTE palette)

@@ -8,14 +8,26 @@
 #include "platform/windows.h"
 #include "src/cast/cast_object.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 class OffscreenMap;
 
-class CastMember {
+// Destroys the objects of a member's slots and gives the slots back; it knows how many
+// there are.
+struct CastObjectSlotsRelease {
+    std::size_t count = 0;
+    void operator()(std::unique_ptr<CastObject>* slots) const noexcept;
+};
+
+class CastMember : public InRecordStorage {
 public:
-    using ObjectArray = std::unique_ptr<std::unique_ptr<CastObject>[]>;
+    // Slots of objects in record storage, each empty or owning its object.
+    using ObjectArray = std::unique_ptr<std::unique_ptr<CastObject>[], CastObjectSlotsRelease>;
+
+    // count empty slots; none when the allocation gate refuses them or memory is short.
+    static ObjectArray TryNewObjectArray(std::size_t count);
 
     // Takes over objects, an array of objectCount entries of which any may be empty. The
     // map is not owned; the palette is the animation's, selected into the map at each draw.

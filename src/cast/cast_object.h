@@ -9,12 +9,13 @@
 #include "platform/windows.h"
 #include "src/cast/cast_fields.h"
 #include "src/cast/cast_kind.h"
+#include "src/player/record_storage.h"
 
 #include <cstdint>
 
 class OffscreenMap;
 
-class CastObject {
+class CastObject : public InRecordStorage {
 public:
     // Which pattern and colour pair a brush is made from.
     enum class BrushSource { Fill, PenPattern };

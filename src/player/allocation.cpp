@@ -1,17 +1,13 @@
 #include "src/player/allocation.h"
 
-namespace {
+namespace allocation_detail {
 
 AllocationGate installedGate = nullptr;
 
-} // namespace
+} // namespace allocation_detail
 
 AllocationGate SetAllocationGate(AllocationGate gate) {
-    AllocationGate previous = installedGate;
-    installedGate = gate;
+    AllocationGate previous = allocation_detail::installedGate;
+    allocation_detail::installedGate = gate;
     return previous;
-}
-
-bool AllocationAllowed(std::size_t bytes) {
-    return !installedGate || installedGate(bytes);
 }

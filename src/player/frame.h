@@ -2,6 +2,8 @@
 // the frame renderer draws.
 #pragma once
 
+#include "src/player/record_storage.h"
+
 #include <cstdint>
 
 // One member placed in a frame. Cast number 0 is the empty placement: a repeating entry
@@ -15,13 +17,13 @@ struct Placement {
 
 // A decoded frame. The placements are listed in drawing order: later ones are drawn over
 // earlier ones.
-struct Frame {
+struct Frame : InRecordStorage {
     Frame() = default;
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
-    ~Frame() { delete[] placements; }
+    ~Frame() { ReleaseRecordStorage(placements, placementCount * sizeof(Placement)); }
 
-    // Owned array of placementCount entries; null when the count is 0.
+    // Owned array of placementCount entries in record storage; null when the count is 0.
     Placement* placements = nullptr;
     uint8_t placementCount = 0;
     // 0 for none, and always 0 in a short-form stream.

@@ -27,14 +27,9 @@ int32_t CountOf(uint16_t stored) {
     return static_cast<int16_t>(stored) < 0 ? 0 : stored;
 }
 
-// The common block of a cast object record; all zeros, with the reader overrun, when the
-// body ends inside it.
-CastFields ReadCommonBlock(BodyReader& body) {
+// The common block of a cast object record, its 12 bytes at block.
+CastFields CommonBlock(const uint8_t* block) {
     CastFields fields;
-    const uint8_t* block = body.ReadBytes(12);
-    if (!block) {
-        return fields;
-    }
     fields.left = block[0];
     fields.top = block[1];
     fields.right = block[2];
@@ -123,7 +118,7 @@ BlockDecoder::RecordEnd BlockDecoder::DecodeFrameRecord(BodyReader& body) {
     frame->placementCount = count;
     frame->soundNumber = sound;
     if (count > 0) {
-        frame->placements = TryNewArray<Placement>(count);
+        frame->placements = TryNewRecords<Placement>(count);
         if (!frame->placements) {
             return RecordEnd::MemoryShortage;
         }
@@ -131,23 +126,28 @@ BlockDecoder::RecordEnd BlockDecoder::DecodeFrameRecord(BodyReader& body) {
     // A repeating entry copies the entry at the same position of the frame before, as it
     // is in the table now; without one to copy it stays the empty placement.
     const Frame* previous = number >= 2 ? target.frames[number - 2].get() : nullptr;
+    // The entries are read in place, each checked against the end of the body.
+    const uint8_t* const first = body.Here();
+    const uint8_t* at = first;
+    const uint8_t* const end = first + body.Remaining();
     for (int i = 0; i < count; ++i) {
         Placement& placement = frame->placements[i];
-        if (body.ReadByte() != 0) {
-            const uint8_t* entry = body.ReadBytes(explicitRest);
-            if (!entry) {
+        if (at == end) {
+            return RecordEnd::Overrun;
+        }
+        if (*at++ != 0) {
+            if (end - at < explicitRest) {
                 return RecordEnd::Overrun;
             }
-            placement.castNumber = static_cast<int16_t>(ReadWordBE(entry + 1));
-            placement.x = static_cast<int16_t>(ReadWordBE(entry + 3));
-            placement.y = static_cast<int16_t>(ReadWordBE(entry + 5));
+            placement.castNumber = static_cast<int16_t>(ReadWordBE(at + 1));
+            placement.x = static_cast<int16_t>(ReadWordBE(at + 3));
+            placement.y = static_cast<int16_t>(ReadWordBE(at + 5));
+            at += explicitRest;
         } else if (previous && previous->placementCount > i) {
             placement = previous->placements[i];
         }
     }
-    if (body.Overran()) {
-        return RecordEnd::Overrun;
-    }
+    body.Skip(static_cast<int32_t>(at - first));
     target.frames[number - 1] = std::move(frame);
     return RecordEnd::Done;
 }
@@ -180,7 +180,7 @@ BlockDecoder::RecordEnd BlockDecoder::DecodeCastMember(BodyReader& body) {
     const bool build = number >= 1 && number <= target.castCount;
     CastMember::ObjectArray objects;
     if (build && count > 0) {
-        objects.reset(TryNewArray<std::unique_ptr<CastObject>>(static_cast<size_t>(count)));
+        objects = CastMember::TryNewObjectArray(static_cast<size_t>(count));
         if (!objects) {
             return RecordEnd::MemoryShortage;
         }
@@ -211,13 +211,15 @@ BlockDecoder::RecordEnd BlockDecoder::DecodeCastMember(BodyReader& body) {
 
 BlockDecoder::RecordEnd BlockDecoder::DecodeCastObject(BodyReader& body, bool build,
                                                        CastObject*& object) {
-    // The type byte is signed: from 128 up it falls with every type above 7.
-    auto type = static_cast<int8_t>(body.ReadByte());
-    const CastFields fields = ReadCommonBlock(body);
-    const auto kind = static_cast<CastKind>(type);
-    if (body.Overran()) {
+    // The type byte and the common block, read in one piece.
+    const uint8_t* head = body.ReadBytes(SmallestObjectRecord);
+    if (!head) {
         return RecordEnd::Overrun;
     }
+    // The type byte is signed: from 128 up it falls with every type above 7.
+    const auto type = static_cast<int8_t>(head[0]);
+    const auto kind = static_cast<CastKind>(type);
+    const CastFields fields = CommonBlock(head + 1);
 
     switch (type) {
     case 0: {

@@ -25,6 +25,9 @@ public:
         return Take(count) ? bytes + position - count : nullptr;
     }
 
+    // The next unread byte, for a record read in place; Skip then moves past what it took.
+    const uint8_t* Here() const { return bytes + position; }
+
     bool Overran() const { return overran; }
     int32_t Remaining() const { return length - position; }
 

@@ -2,10 +2,9 @@
 #include "apps/media/png_file.h"
 #include "apps/media/soundtrack.h"
 
+#include <filesystem>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 namespace {
 
@@ -67,8 +66,8 @@ std::vector<GifFrame> ReadGif(const std::string& path, int* width, int* height) 
         GraphicsControlBlock control{};
         DGifSavedExtensionToGCB(gif, i, &control);
         const SavedImage& saved = gif->SavedImages[i];
-        const ColorMapObject* map = saved.ImageDesc.ColorMap ? saved.ImageDesc.ColorMap
-                                                             : gif->SColorMap;
+        const ColorMapObject* map =
+            saved.ImageDesc.ColorMap ? saved.ImageDesc.ColorMap : gif->SColorMap;
         auto colour = [&](int index) {
             const GifColorType& c = map->Colors[saved.RasterBits[index]];
             return static_cast<uint32_t>(c.Red) << 16 | static_cast<uint32_t>(c.Green) << 8 |
@@ -126,6 +125,77 @@ TEST(Media, GifWithManyColoursUsesTheNearestCubeColour) {
     auto frames = ReadGif(path, &width, &height);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].firstPixel, 0x00FFFFFFu);
+}
+
+// Pictures of exactly 256 colours are stored with a palette, those of 257 as RGB: both
+// come back exactly, and so does a picture of one colour.
+TEST(Media, PngOfAnyNumberOfColoursKeepsPixelsExactly) {
+    for (int colours : {1, 2, 17, 256, 257, 1000}) {
+        Image image{40, 30, {}};
+        for (int i = 0; i < image.width * image.height; ++i) {
+            const auto k = static_cast<uint32_t>(i % colours);
+            image.pixels.push_back((k & 0xFF) | (k >> 8) << 16 | 0x00004000u);
+        }
+        std::string path = TempPath("colours.png");
+        std::string error;
+        ASSERT_TRUE(qvn::media::WritePng(image, path, &error)) << error;
+        Image back;
+        ASSERT_TRUE(qvn::media::ReadPng(path, &back, &error)) << error;
+        EXPECT_EQ(back.pixels, image.pixels) << colours << " colours";
+    }
+}
+
+// Each picture after the first stores only what changed; shown one over the other, as a
+// viewer shows them, they are the pictures given, also one that repeats the one before.
+TEST(Media, GifPicturesAfterTheFirstHoldOnlyTheirChangedRectangle) {
+    Image first = Checker(20, 10, 0x00A6CAF0, 0x00FFFBF0);
+    Image second = first;
+    for (int y = 3; y < 6; ++y) {
+        for (int x = 7; x < 12; ++x) {
+            second.pixels[static_cast<size_t>(y) * 20 + x] = 0x00102030;
+        }
+    }
+    Image third = second;
+    third.pixels[19] = 0x00FF0000;  // top right corner
+    third.pixels[180] = 0x0000FF00; // bottom left corner
+    const std::vector<Image> pictures = {first, second, second, third};
+    std::string path = TempPath("changes.gif");
+    std::string error;
+    qvn::media::GifWriter writer;
+    ASSERT_TRUE(writer.Open(path, 20, 10, &error)) << error;
+    for (const Image& picture : pictures) {
+        ASSERT_TRUE(writer.Add(picture, 5, &error)) << error;
+    }
+    ASSERT_TRUE(writer.Close(&error)) << error;
+
+    int code = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &code);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_NE(DGifSlurp(gif), GIF_ERROR);
+    ASSERT_EQ(gif->ImageCount, 4);
+    const int expectedSizes[4][4] = {{0, 0, 20, 10}, {7, 3, 5, 3}, {0, 0, 1, 1}, {0, 0, 20, 10}};
+    std::vector<uint32_t> screen(200, 0);
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage& saved = gif->SavedImages[i];
+        const GifImageDesc& desc = saved.ImageDesc;
+        EXPECT_EQ(desc.Left, expectedSizes[i][0]) << i;
+        EXPECT_EQ(desc.Top, expectedSizes[i][1]) << i;
+        EXPECT_EQ(desc.Width, expectedSizes[i][2]) << i;
+        EXPECT_EQ(desc.Height, expectedSizes[i][3]) << i;
+        const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+        ASSERT_NE(map, nullptr);
+        for (int y = 0; y < desc.Height; ++y) {
+            for (int x = 0; x < desc.Width; ++x) {
+                const GifColorType& c =
+                    map->Colors[saved.RasterBits[static_cast<size_t>(y) * desc.Width + x]];
+                screen[static_cast<size_t>(desc.Top + y) * 20 + desc.Left + x] =
+                    static_cast<uint32_t>(c.Red) << 16 | static_cast<uint32_t>(c.Green) << 8 |
+                    c.Blue;
+            }
+        }
+        EXPECT_EQ(screen, pictures[static_cast<size_t>(i)].pixels) << "picture " << i;
+    }
+    DGifCloseFile(gif, &code);
 }
 
 std::shared_ptr<win::audio::Wave> Constant(int rate, int channels, int16_t value, size_t frames) {

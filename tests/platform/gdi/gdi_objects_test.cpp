@@ -255,6 +255,67 @@ TEST_F(GdiObjects, PatternBrushesCopyTheirBitmap) {
     DeleteObject(brush);
 }
 
+// Boxes of whole rows are painted in one go (the rows follow each other in memory), with
+// the pattern carried on from its first eight rows; every other box row by row. Each pixel
+// of each box must still be the pattern's at its device position, and nothing outside the
+// box may change.
+TEST_F(GdiObjects, PatternAndSolidBoxesPaintExactlyTheirPixels) {
+    constexpr int Width = 300; // rows longer than the long-run threshold of solid fills
+    constexpr int Height = 40;
+    auto patternAt = [](int x, int y) { return RGB((x % 8) * 30, (y % 8) * 30, 7); };
+    struct Box {
+        RECT rect;
+        POINT origin;
+    };
+    const Box boxes[] = {
+        {{0, 0, Width, Height}, {0, 0}}, // the whole bitmap
+        {{0, 3, Width, 29}, {0, 0}},     // whole rows, not from row 0
+        {{0, 5, Width, 12}, {0, 0}},     // whole rows, fewer than eight
+        {{0, 0, Width, 9}, {0, 0}},      // nine whole rows
+        {{3, 2, 299, 37}, {0, 0}},       // not whole rows
+        {{-10, -5, 400, 60}, {0, 0}},    // clipped to the bitmap
+        {{5, 9, Width + 5, 30}, {5, 2}}, // whole rows through a window origin
+    };
+    HDC screen = gdi::CreateScreenDC();
+    HDC cellDc = CreateCompatibleDC(screen);
+    HBITMAP cell = CreateCompatibleBitmap(screen, 8, 8);
+    DeleteDC(screen);
+    HGDIOBJ old = SelectObject(cellDc, cell);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            SetPixel(cellDc, x, y, patternAt(x, y));
+        }
+    }
+    SelectObject(cellDc, old);
+    DeleteDC(cellDc);
+    HBRUSH pattern = CreatePatternBrush(cell);
+    DeleteObject(cell);
+    HBRUSH solid = CreateSolidBrush(RGB(9, 8, 7));
+    for (bool patterned : {true, false}) {
+        for (const Box& box : boxes) {
+            Canvas canvas(Width, Height);
+            SetWindowOrgEx(canvas.dc, box.origin.x, box.origin.y, nullptr);
+            FillRect(canvas.dc, &box.rect, patterned ? pattern : solid);
+            const RECT device{box.rect.left - box.origin.x, box.rect.top - box.origin.y,
+                              box.rect.right - box.origin.x, box.rect.bottom - box.origin.y};
+            for (int y = 0; y < Height; ++y) {
+                for (int x = 0; x < Width; ++x) {
+                    const bool inside = x >= device.left && x < device.right && y >= device.top &&
+                                        y < device.bottom;
+                    const COLORREF expected = !inside     ? White
+                                              : patterned ? patternAt(x, y)
+                                                          : RGB(9, 8, 7);
+                    ASSERT_EQ(canvas.At(x, y), expected)
+                        << (patterned ? "pattern" : "solid") << " box " << box.rect.left << ","
+                        << box.rect.top << " at " << x << ", " << y;
+                }
+            }
+        }
+    }
+    DeleteObject(pattern);
+    DeleteObject(solid);
+}
+
 TEST_F(GdiObjects, MonochromePatternBrushesPaintInTheTextAndBackgroundColours) {
     Canvas canvas(8, 2);
     uint8_t rows[16] = {0xF0, 0, 0x0F, 0}; // 1 bits white, rows padded to 16 bits

@@ -24,7 +24,7 @@ constexpr uint32_t WhitePixel = 0xFFFFFF;
 using ObjectList = std::vector<std::unique_ptr<CastObject>>;
 
 CastMember::ObjectArray ToArray(ObjectList objects) {
-    CastMember::ObjectArray array(new std::unique_ptr<CastObject>[objects.size()]);
+    CastMember::ObjectArray array = CastMember::TryNewObjectArray(objects.size());
     for (size_t i = 0; i < objects.size(); ++i) {
         array[i] = std::move(objects[i]);
     }

@@ -50,6 +50,10 @@ public:
         static std::atomic<int> serial{0};
         root = std::filesystem::temp_directory_path() /
                ("qvn-player-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        // A folder of the same name left by an earlier process that had this process's
+        // number (one that ended without its destructors) would lend its files.
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
         std::filesystem::create_directories(root / "WINDOWS");
         win::dos::SetDriveRoot('C', root);
         win::SetWindowsDirectory("C:\\WINDOWS");
