@@ -226,6 +226,12 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 16));
     app.add_option("--sounds", sounds, "folder of the numbered sound files (default NAME_WAV)");
     app.add_option("--plugins", plugins, "folder holding the plug-in module");
+    std::string url;
+    std::string date;
+    CLI::Option* urlOption = app.add_option(
+        "--url", url, "FILE is a web archive (.warc, .warc.gz, .wacz): play its capture of URL");
+    app.add_option("--date", date, "with --url: the capture of this WARC-Date (or its start)")
+        ->needs(urlOption);
     app.set_version_flag("--version", std::string(kTool) + " " QVN_VERSION);
     if (std::optional<int> status = qvn::frontend::ParseCommandLine(app, argc, argv)) {
         return *status;
@@ -240,11 +246,13 @@ int main(int argc, char** argv) {
     }
 
     std::string reason;
-    auto bytes = qvn::frontend::ReadAnimation(file, &reason);
-    if (!bytes) {
+    auto input = qvn::frontend::OpenInput(file, url, date, sounds, &reason);
+    if (!input) {
         return qvn::frontend::Fail(kTool, file, reason);
     }
-    options.soundFolder = qvn::frontend::SoundFolderFor(file, sounds);
+    file = input->name;
+    std::vector<uint8_t>* bytes = &input->bytes;
+    options.soundFolder = input->soundFolder;
     options.pluginFolder = plugins;
 
     bool showProgress = isatty(STDERR_FILENO) != 0;

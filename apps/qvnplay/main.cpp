@@ -50,6 +50,12 @@ int main(int argc, char** argv) {
     app.add_option("--events", events, "with --headless: the input script");
     app.add_option("--until-ms", untilMilliseconds, "with --headless: stop at this time");
     app.add_option("--plugins", plugins, "folder holding the plug-in module");
+    std::string url;
+    std::string date;
+    CLI::Option* urlOption = app.add_option(
+        "--url", url, "FILE is a web archive (.warc, .warc.gz, .wacz): play its capture of URL");
+    app.add_option("--date", date, "with --url: the capture of this WARC-Date (or its start)")
+        ->needs(urlOption);
     app.set_version_flag("--version", std::string(kTool) + " " QVN_VERSION);
     if (std::optional<int> status = qvn::frontend::ParseCommandLine(app, argc, argv)) {
         return *status;
@@ -60,10 +66,11 @@ int main(int argc, char** argv) {
     }
 
     std::string reason;
-    auto bytes = qvn::frontend::ReadAnimation(file, &reason);
-    if (!bytes) {
+    auto input = qvn::frontend::OpenInput(file, url, date, sounds, &reason);
+    if (!input) {
         return qvn::frontend::Fail(kTool, file, reason);
     }
+    file = input->name;
     std::vector<qvn::host::InputEvent> script;
     if (!events.empty()) {
         std::error_code error;
@@ -85,7 +92,7 @@ int main(int argc, char** argv) {
     }
 
     qvn::host::HostConfig config;
-    config.soundFolder = qvn::frontend::SoundFolderFor(file, sounds);
+    config.soundFolder = input->soundFolder;
     std::ofstream traceFile;
     if (!trace.empty()) {
         traceFile.open(trace, std::ios::trunc);
@@ -148,7 +155,7 @@ int main(int argc, char** argv) {
     qvn::host::PageOptions page;
     page.title = file == "-" ? std::string("qvn") : std::filesystem::path(file).filename().string();
     browser->OpenPage(page);
-    browser->Play(std::move(*bytes), plan);
+    browser->Play(std::move(input->bytes), plan);
     if (!script.empty()) {
         browser->ScheduleInput(script);
     }
