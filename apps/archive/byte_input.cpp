@@ -153,13 +153,13 @@ size_t WarcData::Read(uint8_t* out, size_t size) {
 
 // Between members: the next one must start with the gzip signature; anything else but the
 // end of the file is damage, passed over up to the next signature.
-bool WarcData::StartMember() {
+bool WarcData::StartMember(uint64_t point) {
     if (!FillInput(1)) {
         ended = true;
         return false;
     }
     uint64_t offset = inputOffset + inputUsed;
-    members.push_back({position, offset});
+    members.push_back({point, offset});
     if (FillInput(3) && input[inputUsed] == 0x1F && input[inputUsed + 1] == 0x8B &&
         input[inputUsed + 2] == Z_DEFLATED) {
         inflateReset(&zlib);
@@ -205,7 +205,7 @@ void WarcData::Damaged(uint64_t memberOffset, const std::string& reason) {
 size_t WarcData::ReadCompressed(uint8_t* out, size_t size) {
     size_t produced = 0;
     while (produced < size && !pending) {
-        if (!inMember && !StartMember()) {
+        if (!inMember && !StartMember(position + produced)) {
             break;
         }
         if (inMember && inputUsed == inputEnd && !FillInput(1)) {

@@ -113,7 +113,7 @@ private:
     };
     size_t ReadCompressed(uint8_t* out, size_t size);
     bool FillInput(size_t wanted);
-    bool StartMember();
+    bool StartMember(uint64_t point);
     void Damaged(uint64_t memberOffset, const std::string& reason);
 
     RawInput& raw;

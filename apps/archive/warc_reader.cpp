@@ -153,6 +153,11 @@ WarcReader::Event WarcReader::Next() {
         RecordHead head;
         head.location = where;
         LineEnd lineEnd = ReadLine(&head.version, headerLimit);
+        if (lineEnd == LineEnd::Ended &&
+            std::memcmp(buffer.data() + pos, "WARC/", std::min<size_t>(Available(), 5)) != 0) {
+            pos = end;
+            return Damaged(where, "no WARC record starts here");
+        }
         if (lineEnd == LineEnd::Found && head.version.rfind("WARC/", 0) != 0) {
             RewindTo(start + 1);
             Resync();
@@ -179,6 +184,7 @@ WarcReader::Event WarcReader::Next() {
                                      Trimmed(line.substr(colon + 1)));
         }
         if (lineEnd == LineEnd::Ended) {
+            pos = end; // what is left can be no record
             if (data.PendingBreak()) {
                 continue; // the damaged member is the one report for this record
             }
@@ -265,6 +271,13 @@ WarcReader::Ending WarcReader::EndRecord() {
         // A file or gzip member that ends inside the last record's closing line breaks
         // still holds the whole block.
         pos += present;
+        // A gzip member found damaged only at its end (by its check value) holds a record
+        // that cannot be trusted: the member's damage is its report.
+        Fill(1);
+        if (Available() == 0 && data.PendingBreak() &&
+            data.PendingBreak()->offset == current.location.offset) {
+            return {};
+        }
         data.Forget(Position());
         return {true, std::nullopt};
     }

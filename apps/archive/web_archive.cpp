@@ -168,8 +168,11 @@ std::string Describe(const Place& place) {
 }
 
 bool IsServedFile(const Capture& capture) {
+    // A response whose HTTP header cannot be read (status 0) counts, so that its damage is
+    // reported rather than passed over.
     return capture.type == "resource" ||
-           (capture.type == "response" && capture.status >= 200 && capture.status <= 299);
+           (capture.type == "response" &&
+            (capture.status == 0 || (capture.status >= 200 && capture.status <= 299)));
 }
 
 bool IsAnimation(const Capture& capture) {

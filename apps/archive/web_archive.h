@@ -39,13 +39,14 @@ struct Capture {
     std::string uri;         // WARC-Target-URI
     std::string date;        // WARC-Date
     std::string contentType; // media type: the HTTP one of a response, the record's of a resource
-    int status = 0;          // HTTP status of a response; 0 for a resource
+    int status = 0;          // HTTP status of a response (0: its header cannot be read)
 };
 
 // A response with a status of 2xx or a resource, of type video/qvn or with a URL whose path
 // ends in ".qvn" in any case.
 bool IsAnimation(const Capture& capture);
-// A successful response or a resource: something a server gave out as a file.
+// A successful response (or one whose HTTP header cannot be read) or a resource:
+// something a server gave out as a file.
 bool IsServedFile(const Capture& capture);
 // Names that the scan reads as archives: .warc, .warc.gz and .wacz in any case.
 bool IsArchiveName(const std::filesystem::path& path);
