@@ -138,7 +138,9 @@ WarcReader::Event WarcReader::Next() {
                 Break broken = *data.PendingBreak();
                 data.TakeBreak();
                 if (!broken.seenBefore) {
-                    return Damaged({broken.offset, 0}, broken.reason);
+                    Event event = Damaged({broken.offset, 0}, broken.reason);
+                    event.damage.gzipMember = true;
+                    return event;
                 }
                 continue;
             }

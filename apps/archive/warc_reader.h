@@ -16,6 +16,7 @@ namespace qvn::archive {
 struct Damage {
     DataPoint location;
     std::string reason;
+    bool gzipMember = false; // the damage of a gzip member, not of a record in it
 };
 
 struct RecordHead {

@@ -41,19 +41,59 @@ std::string WithoutQuery(const std::string& url) {
     return url.substr(0, url.find_first_of("?#"));
 }
 
+// Damage is reported once for each damaged record. Damaged compressed data can make a
+// record look wrong (its length, its end) before the member's check value shows the
+// damage, so the report on a record starting a gzip member is held until it is known
+// whether that member is damaged: then the member's damage is the one report.
+class DamageReports {
+public:
+    DamageReports(const std::string& warcName, const Visitor& visitor)
+        : warcName(warcName), visitor(visitor) {}
+    ~DamageReports() { Flush(); }
+    void Add(const Damage& damage) {
+        if (damage.gzipMember && holding && held.location.offset == damage.location.offset &&
+            held.location.within == 0) {
+            holding = false;
+        }
+        Flush();
+        if (damage.gzipMember || damage.location.within != 0) {
+            Report(damage);
+        } else {
+            held = damage;
+            holding = true;
+        }
+    }
+    void Flush() {
+        if (holding) {
+            holding = false;
+            Report(held);
+        }
+    }
+
+private:
+    void Report(const Damage& damage) {
+        if (visitor.damage) {
+            visitor.damage({warcName, damage.location}, damage.reason);
+        }
+    }
+    const std::string& warcName;
+    const Visitor& visitor;
+    Damage held;
+    bool holding = false;
+};
+
 void ReadWarc(RawInput& raw, const std::string& warcName, const Limits& limits,
               const Visitor& visitor) {
     WarcData data(raw);
     WarcReader reader(data, limits.headerBytes);
+    DamageReports damage(warcName, visitor);
     for (;;) {
         WarcReader::Event event = reader.Next();
         if (event.kind == WarcReader::Event::Kind::End) {
             return;
         }
         if (event.kind == WarcReader::Event::Kind::Damage) {
-            if (visitor.damage) {
-                visitor.damage({warcName, event.damage.location}, event.damage.reason);
-            }
+            damage.Add(event.damage);
             continue;
         }
         const RecordHead& head = event.head;
@@ -97,11 +137,12 @@ void ReadWarc(RawInput& raw, const std::string& warcName, const Limits& limits,
         }
         WarcReader::Ending ending = reader.EndRecord();
         if (!ending.whole) {
-            if (ending.damage && visitor.damage) {
-                visitor.damage({warcName, ending.damage->location}, ending.damage->reason);
+            if (ending.damage) {
+                damage.Add(*ending.damage);
             }
             continue;
         }
+        damage.Flush();
         if (!wanted) {
             continue;
         }

@@ -213,11 +213,11 @@ std::string ScanText(const ScanLine& line) {
                 " frames\t" + std::to_string(line.castRecords) + "/" +
                 std::to_string(line.castCount) + " cast members";
     }
-    if (!line.date.empty()) {
-        text += "\tcaptured " + line.date;
-    }
     if (!line.firstProblem.empty()) {
         text += "\t" + line.firstProblem;
+    }
+    if (!line.date.empty()) {
+        text += "\tcaptured " + line.date;
     }
     return text;
 }

@@ -253,8 +253,9 @@ TEST_F(Qvninfo, ScanListsEveryStreamBelowAFolderWithItsFirstProblem) {
     EXPECT_NE(run.err.find("3 files, 2 with problems"), std::string::npos) << run.err;
     std::string table = ReadText(csv);
     EXPECT_EQ(table.substr(0, table.find('\n')),
-              "file,status,frameCount,castCount,frameRecords,castRecords,warnings,firstProblem");
-    EXPECT_NE(table.find("good.qvn,ok,1,1,1,1,0,\n"), std::string::npos) << table;
+              "file,status,frameCount,castCount,frameRecords,castRecords,warnings,firstProblem,"
+              "archive,url,date");
+    EXPECT_NE(table.find("good.qvn,ok,1,1,1,1,0,,,,\n"), std::string::npos) << table;
 }
 
 TEST_F(Qvninfo, ScanOfAMissingFolderAndMixedUsage) {
