@@ -4,10 +4,12 @@
 # libFuzzer, under the same sanitizers) over their committed corpora: a minute of the
 # stream player, twenty seconds each of the web player's wave and face-list readers and of
 # the inspector's reader; last, the web player's tests in headless Chromium
-# (scripts/test-web.sh).
+# (scripts/test-web.sh). Building the Debian package is scripts/package.sh, not part of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+# The archive tests' independent WARC writer, as locked in tests/archives.
+(cd tests/archives && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 for preset in default asan; do
     echo "== $preset build" >&2
     scripts/build.sh "$preset"
