@@ -9,6 +9,7 @@ namespace qvn::archive {
 namespace {
 
 constexpr char kTrailer[] = "\r\n\r\n";
+constexpr uint64_t kRewindLimit = 16 * 1024 * 1024;
 
 std::string Trimmed(const std::string& text) {
     size_t first = text.find_first_not_of(" \t");
@@ -118,6 +119,12 @@ void WarcReader::Resync() {
 void WarcReader::RewindTo(uint64_t point) {
     if (point >= bufferStart && point <= bufferStart + end) {
         pos = static_cast<size_t>(point - bufferStart);
+        return;
+    }
+    // Going back into a large gzip member means decompressing it again from its start;
+    // beyond a bound the reader goes on from where it is instead, so that many damaged
+    // records in one compressed file cannot make it decompress the file again for each.
+    if (data.Locate(point).within > kRewindLimit) {
         return;
     }
     data.Rewind(point);
