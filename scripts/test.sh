@@ -2,9 +2,10 @@
 # Sets everything up and runs the whole test suite, in the optimised build and under
 # AddressSanitizer + UndefinedBehaviorSanitizer; then timed runs of the fuzzers (clang's
 # libFuzzer, under the same sanitizers) over their committed corpora: a minute of the
-# stream player, twenty seconds each of the web player's wave and face-list readers and of
-# the inspector's reader; last, the web player's tests in headless Chromium
-# (scripts/test-web.sh). Building the Debian package is scripts/package.sh, not part of it.
+# stream player, twenty seconds each of the web player's wave and face-list readers, of
+# the inspector's reader and of the web archive reader; last, the web player's tests in
+# headless Chromium (scripts/test-web.sh). Building the Debian package is
+# scripts/package.sh, not part of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -17,7 +18,8 @@ for preset in default asan; do
 done
 echo "== fuzz run" >&2
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" --target fuzz_animation fuzz_wave fuzz_stream_model
+cmake --build --preset fuzz -j "$(nproc)" --target fuzz_animation fuzz_wave fuzz_stream_model \
+    fuzz_web_archive
 ctest --preset fuzz
 echo "== web player" >&2
 scripts/test-web.sh

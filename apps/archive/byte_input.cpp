@@ -44,6 +44,23 @@ bool FileInput::Seek(uint64_t offset) {
     return true;
 }
 
+size_t MemoryInput::Read(uint8_t* out, size_t wanted) {
+    size_t got = std::min(wanted, size - at);
+    if (got > 0) {
+        std::memcpy(out, bytes + at, got);
+    }
+    at += got;
+    return got;
+}
+
+bool MemoryInput::Seek(uint64_t offset) {
+    if (offset > size) {
+        return false;
+    }
+    at = static_cast<size_t>(offset);
+    return true;
+}
+
 std::unique_ptr<ZipEntryInput> ZipEntryInput::Open(zip* package, uint64_t index,
                                                    std::string* error) {
     zip_file* file = zip_fopen_index(package, index, 0);

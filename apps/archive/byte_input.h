@@ -48,6 +48,21 @@ private:
     std::string error;
 };
 
+// Bytes held in memory by the caller, who keeps them while this reads them.
+class MemoryInput : public RawInput {
+public:
+    MemoryInput(const uint8_t* bytes, size_t size) : bytes(bytes), size(size) {}
+    size_t Read(uint8_t* out, size_t wanted) override;
+    bool Seek(uint64_t offset) override;
+    const std::string& Error() const override { return error; }
+
+private:
+    const uint8_t* bytes;
+    size_t size;
+    size_t at = 0;
+    std::string error;
+};
+
 // One member of an open zip package, by its index; the package must outlive it.
 class ZipEntryInput : public RawInput {
 public:

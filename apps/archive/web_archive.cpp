@@ -82,6 +82,8 @@ private:
     bool holding = false;
 };
 
+} // namespace
+
 void ReadWarc(RawInput& raw, const std::string& warcName, const Limits& limits,
               const Visitor& visitor) {
     WarcData data(raw);
@@ -155,6 +157,8 @@ void ReadWarc(RawInput& raw, const std::string& warcName, const Limits& limits,
         }
     }
 }
+
+namespace {
 
 bool ReadWacz(const std::filesystem::path& file, const Limits& limits, const Visitor& visitor,
               std::string* error) {

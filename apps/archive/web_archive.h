@@ -67,6 +67,11 @@ struct Visitor {
     std::function<void(const Place&, const std::string& reason)> damage;
 };
 
+// Reads every record of one WARC file from its bytes; warcName names it in the places of
+// its records (the entry's name in a WACZ package, else empty).
+void ReadWarc(RawInput& raw, const std::string& warcName, const Limits& limits,
+              const Visitor& visitor);
+
 // Reads every record of the archive in order. False with the reason when the file cannot
 // be read as an archive at all.
 bool ReadArchive(const std::filesystem::path& file, const Limits& limits, const Visitor& visitor,
