@@ -1,5 +1,7 @@
 #include "apps/archive/http_payload.h"
 
+#include "apps/archive/text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -8,20 +10,6 @@
 namespace qvn::archive {
 
 namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string Trimmed(const std::string& text) {
-    size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return "";
-    }
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
 
 // Undoes chunked transfer coding: hexadecimal sizes, each on a line (extensions after ';'
 // are ignored), the data, CR LF; a size of 0 ends it, and trailer fields are ignored.

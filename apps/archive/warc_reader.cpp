@@ -1,5 +1,7 @@
 #include "apps/archive/warc_reader.h"
 
+#include "apps/archive/text.h"
+
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
@@ -10,15 +12,6 @@ namespace {
 
 constexpr char kTrailer[] = "\r\n\r\n";
 constexpr uint64_t kRewindLimit = 16 * 1024 * 1024;
-
-std::string Trimmed(const std::string& text) {
-    size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return "";
-    }
-    size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
 
 // A decimal length of at most 2^53; nothing for anything else.
 std::optional<uint64_t> ParseLength(const std::string& text) {

@@ -1,6 +1,7 @@
 #include "apps/archive/web_archive.h"
 
 #include "apps/archive/http_payload.h"
+#include "apps/archive/text.h"
 #include "apps/archive/warc_reader.h"
 
 #include <algorithm>
@@ -11,17 +12,6 @@
 namespace qvn::archive {
 
 namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() &&
-           text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 bool IsWarcName(const std::string& name) {
     std::string lower = Lower(name);

@@ -110,6 +110,13 @@ bool WriteArchivedSounds(const archive::ArchivedAnimation& animation, PlayInput*
 
 } // namespace
 
+void AddCaptureOptions(CLI::App& app, std::string* url, std::string* date) {
+    CLI::Option* urlOption = app.add_option(
+        "--url", *url, "FILE is a web archive (.warc, .warc.gz, .wacz): play its capture of URL");
+    app.add_option("--date", *date, "with --url: the capture of this WARC-Date (or its start)")
+        ->needs(urlOption);
+}
+
 std::optional<PlayInput> OpenInput(const std::string& file, const std::string& url,
                                    const std::string& date, const std::string& soundsAsked,
                                    std::string* reason) {

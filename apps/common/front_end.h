@@ -45,6 +45,9 @@ struct PlayInput {
     std::shared_ptr<TemporaryFolder> extractedSounds;
 };
 
+// The options that make FILE a web archive: --url URL, and --date DATE with it.
+void AddCaptureOptions(CLI::App& app, std::string* url, std::string* date);
+
 // Without url: FILE (or "-") with the sound folder asked for or NAME_WAV beside it.
 // With url: the capture of that URL in the web archive FILE (the latest, or the one of
 // date), with the sounds its frames name, taken from the same archive, unless a sound

@@ -213,7 +213,9 @@ int main(int argc, char** argv) {
     std::string plugins;
     int scale = 1;
     qvn::exporter::ExportOptions options;
-    app.add_option("FILE", file, "the .qvn file ('-' reads standard input)")->required();
+    app.add_option("FILE", file,
+                   "the .qvn file ('-' reads standard input), or with --url a web archive")
+        ->required();
     app.add_option("-o,--output", out, "OUT.gif, OUT.png or a folder")->required();
     app.add_option("--audio", audio, "also write the frame sounds, mixed, to this .wav file");
     app.add_option("--hold-ms", options.holdMilliseconds,
@@ -228,10 +230,7 @@ int main(int argc, char** argv) {
     app.add_option("--plugins", plugins, "folder holding the plug-in module");
     std::string url;
     std::string date;
-    CLI::Option* urlOption = app.add_option(
-        "--url", url, "FILE is a web archive (.warc, .warc.gz, .wacz): play its capture of URL");
-    app.add_option("--date", date, "with --url: the capture of this WARC-Date (or its start)")
-        ->needs(urlOption);
+    qvn::frontend::AddCaptureOptions(app, &url, &date);
     app.set_version_flag("--version", std::string(kTool) + " " QVN_VERSION);
     if (std::optional<int> status = qvn::frontend::ParseCommandLine(app, argc, argv)) {
         return *status;

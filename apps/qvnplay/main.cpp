@@ -40,7 +40,9 @@ int main(int argc, char** argv) {
     size_t chunk = 0;
     bool headless = false;
     uint32_t untilMilliseconds = 0;
-    app.add_option("FILE", file, "the .qvn file ('-' reads standard input)")->required();
+    app.add_option("FILE", file,
+                   "the .qvn file ('-' reads standard input), or with --url a web archive")
+        ->required();
     app.add_option("--scale", scale, "enlarge every pixel N times")->check(CLI::Range(1, 16));
     app.add_option("--rate", rate, "deliver the file at this many bytes per second, as a modem");
     app.add_option("--chunk", chunk, "deliver the file in pieces of this many bytes");
@@ -52,10 +54,7 @@ int main(int argc, char** argv) {
     app.add_option("--plugins", plugins, "folder holding the plug-in module");
     std::string url;
     std::string date;
-    CLI::Option* urlOption = app.add_option(
-        "--url", url, "FILE is a web archive (.warc, .warc.gz, .wacz): play its capture of URL");
-    app.add_option("--date", date, "with --url: the capture of this WARC-Date (or its start)")
-        ->needs(urlOption);
+    qvn::frontend::AddCaptureOptions(app, &url, &date);
     app.set_version_flag("--version", std::string(kTool) + " " QVN_VERSION);
     if (std::optional<int> status = qvn::frontend::ParseCommandLine(app, argc, argv)) {
         return *status;

@@ -30,6 +30,27 @@ std::string Response(const std::string& uri, const std::string& body,
                       HttpResponse(body, "application/octet-stream"), length);
 }
 
+// Three records, the middle one damaged in some way; the reader must report it once, at
+// its offset, and find the first and the last record, the last at its own offset.
+struct DamageCase {
+    std::string name;
+    std::string middle;
+    std::string reason;
+};
+
+void ExpectOnlyTheMiddleDamaged(const Found& found, size_t firstSize, const DamageCase& test) {
+    SCOPED_TRACE(::testing::PrintToString(found.damage));
+    EXPECT_EQ(found.uris,
+              (std::vector<std::string>{"http://example.com/1.qvn", "http://example.com/3.qvn"}));
+    ASSERT_EQ(found.damage.size(), 1u);
+    EXPECT_EQ(found.damage[0].rfind("offset " + std::to_string(firstSize) + ": ", 0), 0u);
+    EXPECT_NE(found.damage[0].find(test.reason), std::string::npos);
+    ASSERT_EQ(found.places.size(), 2u);
+    EXPECT_EQ(qvn::archive::Describe(found.places[1]),
+              "offset " + std::to_string(firstSize + test.middle.size()));
+    EXPECT_EQ(found.payloads[1], kSecond);
+}
+
 class ArchiveReader : public ToolTest {
 protected:
     Found Read(const std::string& bytes, const std::string& name = "site.warc",
@@ -90,19 +111,12 @@ TEST_F(ArchiveReader, FindsAnimationsByTypeOrNameAndUndoesTheirCoding) {
     EXPECT_EQ(found.payloads, (std::vector<std::string>{kFirst, kSecond, kFirst}));
 }
 
-// Three records, the middle one damaged in each way; the reader reports it once at its
-// offset and still finds the first and the last.
 TEST_F(ArchiveReader, ReportsADamagedRecordOnceAndGoesOn) {
     const std::string first = Response("http://example.com/1.qvn", kFirst);
     const std::string last = Response("http://example.com/3.qvn", kSecond);
     const std::string middle = Response("http://example.com/2.qvn", kSecond);
     const std::string body = HttpResponse(kSecond, "application/octet-stream");
-    struct Case {
-        std::string name;
-        std::string middle;
-        std::string reason;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<DamageCase> cases = {
         {"length too long",
          Response("http://example.com/2.qvn", kSecond, std::to_string(body.size() + 40)),
          "does not end where its Content-Length"},
@@ -125,17 +139,9 @@ TEST_F(ArchiveReader, ReportsADamagedRecordOnceAndGoesOn) {
          WarcRecord("response", "http://example.com/2.qvn", "2001", body, "", "WARC/0.17"),
          "WARC/0.17, which this reader does not read"},
     };
-    for (const Case& test : cases) {
+    for (const DamageCase& test : cases) {
         SCOPED_TRACE(test.name);
-        Found found = Read(first + test.middle + last);
-        EXPECT_EQ(found.uris, (std::vector<std::string>{"http://example.com/1.qvn",
-                                                        "http://example.com/3.qvn"}));
-        ASSERT_EQ(found.damage.size(), 1u);
-        EXPECT_EQ(found.damage[0].rfind("offset " + std::to_string(first.size()) + ": ", 0), 0u)
-            << found.damage[0];
-        EXPECT_NE(found.damage[0].find(test.reason), std::string::npos) << found.damage[0];
-        ASSERT_EQ(found.places.size(), 2u);
-        EXPECT_EQ(found.places[1].point.offset, first.size() + test.middle.size());
+        ExpectOnlyTheMiddleDamaged(Read(first + test.middle + last), first.size(), test);
     }
     // The whole three, for comparison: nothing to report.
     EXPECT_TRUE(Read(first + middle + last).damage.empty());
@@ -176,31 +182,16 @@ TEST_F(ArchiveReader, DamagedGzipMembers) {
     std::string overlong = GzipMember(
         Response("http://example.com/2.qvn", kSecond,
                  std::to_string(HttpResponse(kSecond, "application/octet-stream").size() + 60)));
-    struct Case {
-        std::string name;
-        std::string middle;
-        std::string reason;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<DamageCase> cases = {
         {"bad compressed data", broken, "damaged gzip member"},
         {"bad check value", badCheck, "damaged gzip member (incorrect data check)"},
         {"bytes between members", "not gzip at all", "bytes that are not a gzip member"},
         {"a length into the next member", overlong, "does not end where its Content-Length"},
     };
-    for (const Case& test : cases) {
+    for (const DamageCase& test : cases) {
         SCOPED_TRACE(test.name);
-        Found found = Read(first + test.middle + last, "site.warc.gz");
-        SCOPED_TRACE(::testing::PrintToString(found.damage));
-        EXPECT_EQ(found.uris, (std::vector<std::string>{"http://example.com/1.qvn",
-                                                        "http://example.com/3.qvn"}));
-        ASSERT_EQ(found.damage.size(), 1u);
-        EXPECT_EQ(found.damage[0].rfind("offset " + std::to_string(first.size()) + ": ", 0), 0u)
-            << found.damage[0];
-        EXPECT_NE(found.damage[0].find(test.reason), std::string::npos) << found.damage[0];
-        ASSERT_EQ(found.places.size(), 2u);
-        EXPECT_EQ(qvn::archive::Describe(found.places[1]),
-                  "offset " + std::to_string(first.size() + test.middle.size()));
-        EXPECT_EQ(found.payloads[1], kSecond);
+        ExpectOnlyTheMiddleDamaged(Read(first + test.middle + last, "site.warc.gz"), first.size(),
+                                   test);
     }
     // A file that ends inside a member.
     Found cut = Read(first + middle.substr(0, middle.size() / 2), "cut.warc.gz");
