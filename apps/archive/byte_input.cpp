@@ -191,13 +191,16 @@ bool WarcData::StartMember(uint64_t point) {
 // the damaged member's start (or after what inflate took, once that start has left the
 // window), from which the next read starts a member.
 void WarcData::Damaged(uint64_t memberOffset, const std::string& reason) {
-    bool seen =
-        std::find(brokenOffsets.begin(), brokenOffsets.end(), memberOffset) != brokenOffsets.end();
+    // What looks like a member inside the damaged one, until a member is read whole, is
+    // part of the same damage and not reported again.
+    bool seen = recovering || std::find(brokenOffsets.begin(), brokenOffsets.end(), memberOffset) !=
+                                  brokenOffsets.end();
     if (!seen) {
         brokenOffsets.push_back(memberOffset);
     }
     pending = Break{memberOffset, reason, seen};
     inMember = false;
+    recovering = true;
     if (memberOffset + 1 > inputOffset + inputUsed && memberOffset + 1 <= inputOffset + inputEnd) {
         inputUsed = static_cast<size_t>(memberOffset + 1 - inputOffset);
     }
@@ -240,6 +243,7 @@ size_t WarcData::ReadCompressed(uint8_t* out, size_t size) {
         produced += outBefore - zlib.avail_out;
         if (status == Z_STREAM_END) {
             inMember = false;
+            recovering = false;
         } else if (status != Z_OK && status != Z_BUF_ERROR) {
             Damaged(members.back().offset, std::string("damaged gzip member (") +
                                                (zlib.msg ? zlib.msg : "bad data") + ")");
@@ -275,6 +279,7 @@ void WarcData::Forget(uint64_t point) {
 bool WarcData::Rewind(uint64_t point) {
     pending.reset();
     ended = false;
+    recovering = false;
     inputUsed = inputEnd = 0;
     inputEnded = false;
     if (!compressed) {

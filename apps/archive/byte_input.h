@@ -145,8 +145,10 @@ private:
     bool inMember = false;
     std::deque<Member> members;
     std::optional<Break> pending;
-    std::vector<uint64_t>
-        brokenOffsets; // members already reported, so a rewind does not repeat them
+    // Members already reported, so that a rewind does not report them again.
+    std::vector<uint64_t> brokenOffsets;
+    // Since a damage, no member has been read whole.
+    bool recovering = false;
 };
 
 } // namespace qvn::archive

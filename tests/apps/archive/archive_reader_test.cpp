@@ -176,6 +176,10 @@ TEST_F(ArchiveReader, DamagedGzipMembers) {
     for (size_t i = 20; i < 40; ++i) {
         broken[i] = static_cast<char>(broken[i] ^ 0x5A);
     }
+    // Damage that holds what looks like the start of another member.
+    std::string falseStart = broken;
+    falseStart.replace(falseStart.size() - 40, 12,
+                       std::string("\x1f\x8b\x08\0\0\0\0\0\0\x03\xff\xff", 12));
     std::string badCheck = middle;
     badCheck[badCheck.size() - 6] = static_cast<char>(badCheck[badCheck.size() - 6] ^ 1);
     // A record whose length runs into the next member.
@@ -185,6 +189,7 @@ TEST_F(ArchiveReader, DamagedGzipMembers) {
     const std::vector<DamageCase> cases = {
         {"bad compressed data", broken, "damaged gzip member"},
         {"bad check value", badCheck, "damaged gzip member (incorrect data check)"},
+        {"a false member start in the damage", falseStart, "damaged gzip member"},
         {"bytes between members", "not gzip at all", "bytes that are not a gzip member"},
         {"a length into the next member", overlong, "does not end where its Content-Length"},
     };
