@@ -216,10 +216,16 @@ TEST_F(ArchiveTools, ExportOfACaptureIsTheExportOfTheFileWithItsSounds) {
 TEST_F(ArchiveTools, ThePlayerPlaysACaptureWithItsSounds) {
     fs::path warc = WriteWarc("site.warc.gz", true, "WARC/1.1");
     fs::path trace = folder / "trace.jsonl";
+    // The sounds are written into a temporary folder of the player's own, gone at its end.
+    fs::path temporary = folder / "tmp";
+    fs::create_directories(temporary);
+    setenv("TMPDIR", temporary.c_str(), 1);
     ToolRun run = Run(QVNPLAY_PROGRAM, {warc.string(), "--url", kDemoUrl, "--headless",
                                         "--until-ms", "4000", "--trace", trace.string()});
+    unsetenv("TMPDIR");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(fs::is_empty(temporary));
     std::string events = ReadText(trace);
     EXPECT_EQ(events.find("\"ev\":\"box\""), std::string::npos) << "a sound was missing";
     EXPECT_NE(events.find("2.WAV"), std::string::npos);
