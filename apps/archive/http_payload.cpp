@@ -164,9 +164,37 @@ bool Inflate(const std::vector<uint8_t>& compressed, uint64_t limit, std::vector
     return false;
 }
 
+namespace {
+
+// Whether the body begins with a chunk size line: hexadecimal digits, then an extension
+// after ';' or the line's end.
+bool BeginsWithChunkSize(const std::vector<uint8_t>& body) {
+    size_t digits = 0;
+    while (digits < body.size() && digits < 16 && std::isxdigit(body[digits])) {
+        ++digits;
+    }
+    return digits > 0 && digits < body.size() &&
+           (body[digits] == '\r' || body[digits] == '\n' || body[digits] == ';' ||
+            body[digits] == ' ');
+}
+
+// Whether the body begins as gzip or zlib data does.
+bool BeginsCompressed(const std::vector<uint8_t>& body) {
+    if (body.size() < 2) {
+        return false;
+    }
+    bool gzip = body[0] == 0x1F && body[1] == 0x8B;
+    bool zlib = (body[0] & 0x0F) == Z_DEFLATED && (body[0] * 256 + body[1]) % 31 == 0;
+    return gzip || zlib;
+}
+
+} // namespace
+
+// Some crawlers keep the body as they decoded it but the header fields as the server sent
+// them: a body that does not begin as its coding would is taken as already decoded.
 bool DecodeBody(const HttpHead& head, std::vector<uint8_t>* body, uint64_t limit,
                 std::string* error) {
-    if (head.transferEncoding.find("chunked") != std::string::npos &&
+    if (head.transferEncoding.find("chunked") != std::string::npos && BeginsWithChunkSize(*body) &&
         !Dechunk(*body, limit, body, error)) {
         return false;
     }
@@ -175,8 +203,18 @@ bool DecodeBody(const HttpHead& head, std::vector<uint8_t>* body, uint64_t limit
         return true;
     }
     if (coding == "gzip" || coding == "x-gzip" || coding == "deflate") {
+        // Raw deflate has no header to tell it by: it is tried for "deflate" only.
+        const bool deflate = coding == "deflate";
+        if (!deflate && !BeginsCompressed(*body)) {
+            return true;
+        }
         std::vector<uint8_t> plain;
         if (!Inflate(*body, limit, &plain, error)) {
+            if (deflate && !BeginsCompressed(*body) &&
+                error->find("more than") == std::string::npos) {
+                error->clear();
+                return true;
+            }
             return false;
         }
         *body = std::move(plain);

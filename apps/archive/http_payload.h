@@ -25,7 +25,9 @@ std::optional<HttpHead> ParseHttpHead(const std::vector<uint8_t>& bytes);
 std::string MediaType(const std::string& contentType);
 
 // The body as sent after the head, decoded as the head says; false with the reason when it
-// cannot be, or when it would be longer than limit bytes.
+// cannot be, or when it would be longer than limit bytes. A body that does not begin as
+// its coding says (no chunk size, no gzip or zlib header where raw deflate fails too) is
+// taken as stored already decoded, as some crawlers keep it.
 bool DecodeBody(const HttpHead& head, std::vector<uint8_t>* body, uint64_t limit,
                 std::string* error);
 

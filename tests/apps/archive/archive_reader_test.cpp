@@ -93,6 +93,10 @@ TEST_F(ArchiveReader, FindsAnimationsByTypeOrNameAndUndoesTheirCoding) {
         WarcRecord("response", "http://example.com/cgi/anim?id=2", "2001-05-03T10:00:00Z",
                    HttpResponse(gzipped, "Video/QVN; name=x", 200, "Content-Encoding: gzip\r\n")) +
         WarcRecord("resource", "file:///disk/three.qvn", "2001-05-03T10:00:00Z", kFirst) +
+        // Kept decoded by the crawler, with the server's header fields.
+        WarcRecord("response", "http://example.com/decoded.qvn", "2001-05-03T10:00:00Z",
+                   HttpResponse(kSecond, "video/qvn", 200,
+                                "Transfer-Encoding: chunked\r\nContent-Encoding: gzip\r\n")) +
         // Not animations: a page, a missing file, a redirect, a request, a revisit.
         WarcRecord("response", "http://example.com/", "2001-05-03T10:00:00Z",
                    HttpResponse("<html></html>", "text/html")) +
@@ -107,8 +111,9 @@ TEST_F(ArchiveReader, FindsAnimationsByTypeOrNameAndUndoesTheirCoding) {
     EXPECT_TRUE(found.errors.empty()) << found.errors.front();
     EXPECT_EQ(found.uris, (std::vector<std::string>{"http://example.com/a/ONE.QVN?from=page#top",
                                                     "http://example.com/cgi/anim?id=2",
-                                                    "file:///disk/three.qvn"}));
-    EXPECT_EQ(found.payloads, (std::vector<std::string>{kFirst, kSecond, kFirst}));
+                                                    "file:///disk/three.qvn",
+                                                    "http://example.com/decoded.qvn"}));
+    EXPECT_EQ(found.payloads, (std::vector<std::string>{kFirst, kSecond, kFirst, kSecond}));
 }
 
 TEST_F(ArchiveReader, ReportsADamagedRecordOnceAndGoesOn) {
