@@ -32,9 +32,7 @@ grep -q 'type="video/qvn"' "$prefix/share/mime/packages/qvn.xml" || fail "no vid
 grep -q 'pattern="\*.qvn"' "$prefix/share/mime/packages/qvn.xml" || fail "no *.qvn glob in qvn.xml"
 grep -qx 'MimeType=video/qvn;' "$prefix/share/applications/qvnplay.desktop" || fail "the desktop entry lacks the MIME type"
 grep -qx 'Exec=qvnthumb -s %s %i %o' "$prefix/share/thumbnailers/qvn.thumbnailer" || fail "the thumbnailer's Exec line"
-if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$prefix/share/applications/qvnplay.desktop"
-fi
+desktop-file-validate "$prefix/share/applications/qvnplay.desktop" || fail "the desktop entry is not valid"
 
 # The programs as a desktop session starts them: a bare environment, PATH with the tree.
 run() {
