@@ -20,7 +20,7 @@ packages=(
     libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-wine
     nlohmann-json3-dev libcli11-dev
     xvfb xauth libxtst-dev
-    libzip-dev zlib1g-dev help2man desktop-file-utils
+    libzip-dev zlib1g-dev help2man desktop-file-utils shared-mime-info
     nodejs
 )
 # The archive tests write their archives with an npm package (tests/archives). Debian's

@@ -3,8 +3,8 @@
 # the tools run from there with nothing of the build in their environment, find the
 # plug-in module beside themselves (also once the tree is moved elsewhere) and their
 # fonts (the demo's text is drawn exactly as the build's exporter draws it), the manual
-# pages, MIME type and desktop entry are in place, and the thumbnailer's Exec line,
-# filled in as a file manager fills it, writes a thumbnail.
+# pages are in place, the desktop entry is valid, the MIME database takes the type, and
+# the thumbnailer's Exec line, filled in as a file manager fills it, writes a thumbnail.
 #
 #   install_test.sh BUILD_DIR DEMO.qvn DEMO_WAV_DIR
 set -euo pipefail
@@ -33,6 +33,9 @@ grep -q 'pattern="\*.qvn"' "$prefix/share/mime/packages/qvn.xml" || fail "no *.q
 grep -qx 'MimeType=video/qvn;' "$prefix/share/applications/qvnplay.desktop" || fail "the desktop entry lacks the MIME type"
 grep -qx 'Exec=qvnthumb -s %s %i %o' "$prefix/share/thumbnailers/qvn.thumbnailer" || fail "the thumbnailer's Exec line"
 desktop-file-validate "$prefix/share/applications/qvnplay.desktop" || fail "the desktop entry is not valid"
+# The desktop's MIME database takes the type, and names files by the glob.
+update-mime-database "$prefix/share/mime" || fail "update-mime-database refuses qvn.xml"
+grep -qx 'video/qvn:\*.qvn' "$prefix/share/mime/globs" || fail "no *.qvn glob in the MIME database"
 
 # The programs as a desktop session starts them: a bare environment, PATH with the tree.
 run() {
