@@ -205,6 +205,7 @@ WarcReader::Event WarcReader::Next() {
             return Damaged(where, "a record without a valid Content-Length");
         }
         head.length = *length;
+        current = head;
         inRecord = true;
         blockStart = Position();
         blockLeft = *length;
@@ -218,7 +219,6 @@ WarcReader::Event WarcReader::Next() {
                                                 : "a record of " + version +
                                                       ", which this reader does not read");
         }
-        current = head;
         Event event;
         event.kind = Event::Kind::Record;
         event.head = std::move(head);

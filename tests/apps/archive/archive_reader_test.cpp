@@ -165,6 +165,15 @@ TEST_F(ArchiveReader, ACutFileEndsWithOneReport) {
         EXPECT_NE(found.damage[0].find(keep < 200 ? "header" : "cut off"), std::string::npos)
             << found.damage[0];
     }
+    // A record of a version not read, cut: reported at its own place.
+    std::string old = WarcRecord("response", "http://example.com/2.qvn", "2001",
+                                 HttpResponse(kSecond, "video/qvn"), "", "WARC/0.17");
+    Found cutOld = Read(first + old.substr(0, old.size() - 20));
+    ASSERT_EQ(cutOld.damage.size(), 1u);
+    EXPECT_EQ(cutOld.damage[0].rfind(
+                  "offset " + std::to_string(first.size()) + ": the record is cut off", 0),
+              0u)
+        << cutOld.damage[0];
     // Cut inside the closing line breaks only: the block is whole.
     Found found = Read(first + last.substr(0, last.size() - 2));
     EXPECT_EQ(found.uris.size(), 2u);
