@@ -122,9 +122,18 @@ void ReadWarc(RawInput& raw, const std::string& warcName, const Limits& limits,
                         " bytes, more than the " + std::to_string(limits.payloadBytes) +
                         " this reader takes";
             } else {
-                size_t have = block.size();
-                block.resize(have + static_cast<size_t>(reader.BlockLeft()));
-                block.resize(have + reader.ReadBlock(block.data() + have, block.size() - have));
+                // In pieces, so that a length the file does not hold takes no memory.
+                constexpr size_t kPiece = 1 << 20;
+                while (reader.BlockLeft() > 0) {
+                    size_t have = block.size();
+                    block.resize(
+                        have + static_cast<size_t>(std::min<uint64_t>(reader.BlockLeft(), kPiece)));
+                    size_t got = reader.ReadBlock(block.data() + have, block.size() - have);
+                    block.resize(have + got);
+                    if (got == 0) {
+                        break;
+                    }
+                }
             }
         }
         WarcReader::Ending ending = reader.EndRecord();

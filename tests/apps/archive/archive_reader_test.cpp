@@ -266,6 +266,16 @@ TEST_F(ArchiveReader, SizesFromTheFileAreBounded) {
     EXPECT_TRUE(lying.uris.empty());
     ASSERT_EQ(lying.damage.size(), 1u);
     EXPECT_NE(lying.damage[0].find("cut off"), std::string::npos) << lying.damage[0];
+    // Within a limit beyond any memory, a wanted payload is still only as large as what
+    // the file holds.
+    qvn::archive::Limits vast;
+    vast.payloadBytes = uint64_t{1} << 42;
+    Found vastly = Read(WarcRecord("resource", "http://example.com/a.qvn", "2001", "x",
+                                   std::to_string(uint64_t{1} << 41)),
+                        "vast.warc", vast);
+    EXPECT_TRUE(vastly.uris.empty());
+    ASSERT_EQ(vastly.damage.size(), 1u);
+    EXPECT_NE(vastly.damage[0].find("cut off"), std::string::npos) << vastly.damage[0];
 }
 
 TEST_F(ArchiveReader, WaczPackagesAreReadWarcByWarc) {
