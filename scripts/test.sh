@@ -5,11 +5,14 @@
 # fail (scripts/test-shuffled.py prints its seed; QVN_SHUFFLE_SEED=N repeats an order).
 # Then timed runs of the fuzzers (clang's libFuzzer, under the same sanitizers) over their
 # committed corpora: a minute of the stream player, twenty seconds each of the web
-# player's wave and face-list readers and of the inspector's reader; last, the web
-# player's tests in headless Chromium (scripts/test-web.sh).
+# player's wave and face-list readers, of the inspector's reader and of the web archive
+# reader; last, the web player's tests in headless Chromium (scripts/test-web.sh).
+# Building the Debian package is scripts/package.sh, not part of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+# The archive tests' independent WARC writer, as locked in tests/archives.
+(cd tests/archives && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 for preset in default asan; do
     echo "== $preset build" >&2
     scripts/build.sh "$preset"
@@ -18,7 +21,8 @@ for preset in default asan; do
 done
 echo "== fuzz run" >&2
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" --target fuzz_animation fuzz_wave fuzz_stream_model
+cmake --build --preset fuzz -j "$(nproc)" --target fuzz_animation fuzz_wave fuzz_stream_model \
+    fuzz_web_archive
 ctest --preset fuzz
 echo "== web player" >&2
 scripts/test-web.sh

@@ -112,6 +112,7 @@ bool Export(const std::vector<uint8_t>& stream, const ExportOptions& options,
         uint32_t now = browser->Elapsed();
         const auto& events = browser->GetTrace().Events();
         bool stop = false;
+        bool enoughShown = false;
         for (; seen < events.size(); ++seen) {
             const host::TraceEvent& event = events[seen];
             std::string kind = event.value("ev", "");
@@ -134,7 +135,15 @@ bool Export(const std::vector<uint8_t>& stream, const ExportOptions& options,
                     progress(frame);
                 }
                 result->frames.push_back(std::move(frame));
+                if (options.enough && options.enough(result->frames.back().image)) {
+                    enoughShown = true;
+                    break;
+                }
             }
+        }
+        if (enoughShown) {
+            result->endTime = now;
+            break;
         }
         if (stop) {
             // The frame that jumped back ends the last one's display time.

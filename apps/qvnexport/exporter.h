@@ -24,6 +24,8 @@ struct ExportOptions {
     // The recording ends before this time (milliseconds since the stream opened): a frame
     // due then is not part of it.
     uint32_t untilMilliseconds = 10 * 60 * 1000;
+    // When set, the recording ends with the first frame for which it answers true.
+    std::function<bool(const media::Image&)> enough;
 };
 
 struct ShownFrame {
