@@ -103,8 +103,8 @@ cast = [
              colour=NAVY, style=4, alignment=-1),
     ]),
     # 9: a ticker in a fixed-pitch face, left-aligned, italic
-    member(9, 200, 16, [
-        text((0, 0, 199, 15), "frames play while data arrive", "Courier", 10,
+    member(9, 240, 16, [
+        text((0, 0, 239, 15), "frames play while data arrive", "Courier", 10,
              colour=DARK_GREEN, style=2, alignment=0),
     ]),
     # 10: a star with a patterned outline and no fill, drawn through the region branch
@@ -122,9 +122,9 @@ cast = [
               fillPattern=255, penPattern=12, penFore=RED, penSize=1),
     ]),
     # 12: a note record (kind 7) and a system-font label: the note draws nothing
-    member(12, 120, 20, [
+    member(12, 120, 32, [
         shape("note", (0, 0, 0, 0), note="made with qvnpack"),
-        text((0, 0, 119, 19), "Escape stops, click pauses", "Geneva", 9, colour=BLACK),
+        text((0, 0, 119, 31), "Escape stops, click pauses", "Geneva", 9, colour=BLACK),
     ]),
 ]
 

@@ -2,12 +2,15 @@
 # Installs the Debian packages the project needs. Idempotent: packages already present
 # are left alone. Uses sudo only when not running as root. With --web it adds what the web
 # player needs: emscripten, Chromium for its tests, and Debian's source lines, from which
-# its C libraries are built (scripts/build-wasm-deps.sh).
+# its C libraries are built (scripts/build-wasm-deps.sh). With --package it adds what
+# building the Debian package needs (scripts/package.sh).
 set -euo pipefail
 web=0
-if [ "${1:-}" = "--web" ]; then
-    web=1
-fi
+package=0
+case "${1:-}" in
+--web) web=1 ;;
+--package) package=1 ;;
+esac
 
 packages=(
     build-essential cmake ninja-build pkg-config python3
@@ -17,9 +20,19 @@ packages=(
     libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-wine
     nlohmann-json3-dev libcli11-dev
     xvfb xauth libxtst-dev
+    libzip-dev zlib1g-dev help2man desktop-file-utils shared-mime-info
+    nodejs
 )
+# The archive tests write their archives with an npm package (tests/archives). Debian's
+# nodejs comes without npm; other builds of nodejs bring their own.
+if ! command -v npm >/dev/null; then
+    packages+=(npm)
+fi
 if [ "$web" -eq 1 ]; then
     packages+=(emscripten chromium dpkg-dev xz-utils)
+fi
+if [ "$package" -eq 1 ]; then
+    packages+=(debhelper devscripts fakeroot dpkg-dev)
 fi
 
 sudo_cmd=()

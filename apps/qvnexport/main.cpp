@@ -265,7 +265,9 @@ int main(int argc, char** argv) {
     std::string plugins;
     int scale = 1;
     qvn::exporter::ExportOptions options;
-    app.add_option("FILE", file, "the .qvn file ('-' reads standard input)")->required();
+    app.add_option("FILE", file,
+                   "the .qvn file ('-' reads standard input), or with --url a web archive")
+        ->required();
     app.add_option("-o,--output", out, "OUT.gif, OUT.png or a folder")->required();
     app.add_option("--audio", audio, "also write the frame sounds, mixed, to this .wav file");
     app.add_option("--hold-ms", options.holdMilliseconds,
@@ -280,6 +282,9 @@ int main(int argc, char** argv) {
     app.add_option("--plugins", plugins, "folder holding the plug-in module");
     double timeLimitSeconds = 120;
     qvn::frontend::AddTimeLimitOption(app, &timeLimitSeconds, "(default 120)");
+    std::string url;
+    std::string date;
+    qvn::frontend::AddCaptureOptions(app, &url, &date);
     app.set_version_flag("--version", std::string(kTool) + " " QVN_VERSION);
     if (std::optional<int> status = qvn::frontend::ParseCommandLine(app, argc, argv)) {
         return *status;
@@ -294,11 +299,13 @@ int main(int argc, char** argv) {
     }
 
     std::string reason;
-    auto bytes = qvn::frontend::ReadAnimation(file, &reason);
-    if (!bytes) {
+    auto input = qvn::frontend::OpenInput(file, url, date, sounds, &reason);
+    if (!input) {
         return qvn::frontend::Fail(kTool, file, reason);
     }
-    options.soundFolder = qvn::frontend::SoundFolderFor(file, sounds);
+    file = input->name;
+    std::vector<uint8_t>* bytes = &input->bytes;
+    options.soundFolder = input->soundFolder;
     options.pluginFolder = plugins;
 
     bool showProgress = isatty(STDERR_FILENO) != 0;

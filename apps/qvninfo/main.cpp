@@ -3,10 +3,12 @@
 //   qvninfo FILE                    the stream, readably
 //   qvninfo --json FILE             one JSON object
 //   qvninfo --text [--json] FILE    the words of its text casts, with the frames showing them
-//   qvninfo --scan DIR [--csv OUT]  every .qvn below a folder, one line each
+//   qvninfo --scan PATH... [--csv OUT] [--jobs N]
+//                                   every .qvn file and every animation in a web archive,
+//                                   named or below a folder, one line each
 //
 // Exit status: 0 shown, 1 the file cannot be read or is not a stream (for --scan: some
-// file could not be read), 2 wrong usage.
+// file could not be read, or an archive holds a damaged record), 2 wrong usage.
 #include "apps/common/command_line.h"
 #include "apps/common/time_limit.h"
 #include "archive_scan.h"
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -26,22 +29,26 @@ int Fail(const std::string& file, const std::string& reason) {
     return qvn::frontend::kExitBadInput;
 }
 
-int Scan(const std::string& folder, const std::string& csv, double timeLimitSeconds) {
+int Scan(const std::vector<std::string>& paths, int jobs, const std::string& csv,
+         double timeLimitSeconds) {
     size_t problems = 0;
     size_t unreadable = 0;
-    std::vector<ScanLine> lines = ScanArchive(
-        folder,
+    std::vector<ScanLine> lines = ScanPaths(
+        paths, jobs,
         [&](const ScanLine& line) {
             std::cout << ScanText(line) << "\n" << std::flush;
             problems += line.status != "ok" ? 1 : 0;
-            unreadable += line.status == "unreadable" || line.status == "stopped" ? 1 : 0;
+            unreadable += line.status == "unreadable" || line.status == "damaged" ||
+                                  line.status == "stopped"
+                              ? 1
+                              : 0;
             if (line.status == "stopped") {
                 std::cerr << "qvninfo: " << line.file << ": " << line.firstProblem << "\n";
             }
         },
         timeLimitSeconds);
-    std::cerr << "qvninfo: " << folder << ": " << lines.size() << " files, " << problems
-              << " with problems\n";
+    std::cerr << "qvninfo: " << (paths.size() == 1 ? paths.front() : std::string("scan")) << ": "
+              << lines.size() << " files, " << problems << " with problems\n";
     if (!csv.empty()) {
         std::ofstream out(csv, std::ios::trunc);
         WriteScanCsv(lines, out);
@@ -65,11 +72,17 @@ int main(int argc, char** argv) {
     app.add_flag("--text", text,
                  "Print every text of the text casts once, with the frames that show it "
                  "(with --json: an array of {text, frames, font, pointSize})");
-    std::string scan;
+    std::vector<std::string> scan;
     std::string csv;
+    int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     app.add_option("FILE", file, "The .qvn file");
-    app.add_option("--scan", scan, "Check every .qvn file below this folder, one line each");
+    app.add_option("--scan", scan,
+                   "Check .qvn files and web archives (.warc, .warc.gz, .wacz), named or below "
+                   "folders, one line each; an animation in an archive is ARCHIVE#URL");
     app.add_option("--csv", csv, "With --scan: also write the lines as CSV to this file");
+    app.add_option("--jobs", jobs,
+                   "With --scan: check this many files at once (default: the cores)")
+        ->check(CLI::Range(1, 1024));
     double timeLimitSeconds = 30;
     qvn::frontend::AddTimeLimitOption(app, &timeLimitSeconds, "on each file (default 30)");
     if (std::optional<int> status = qvn::frontend::ParseCommandLine(app, argc, argv)) {
@@ -78,10 +91,10 @@ int main(int argc, char** argv) {
 
     if (!scan.empty()) {
         if (!file.empty() || json || text) {
-            std::cerr << "qvninfo: --scan takes a folder and no FILE, --json or --text\n";
+            std::cerr << "qvninfo: --scan takes folders and files, and no FILE, --json or --text\n";
             return qvn::frontend::kExitUsage;
         }
-        return Scan(scan, csv, timeLimitSeconds);
+        return Scan(scan, jobs, csv, timeLimitSeconds);
     }
     if (file.empty() || !csv.empty()) {
         std::cerr << "qvninfo: " << (file.empty() ? "FILE is required" : "--csv goes with --scan")

@@ -42,7 +42,9 @@ int main(int argc, char** argv) {
     size_t chunk = 0;
     bool headless = false;
     uint32_t untilMilliseconds = 0;
-    app.add_option("FILE", file, "the .qvn file ('-' reads standard input)")->required();
+    app.add_option("FILE", file,
+                   "the .qvn file ('-' reads standard input), or with --url a web archive")
+        ->required();
     app.add_option("--scale", scale, "enlarge every pixel N times")->check(CLI::Range(1, 16));
     app.add_option("--rate", rate, "deliver the file at this many bytes per second, as a modem");
     app.add_option("--chunk", chunk, "deliver the file in pieces of this many bytes");
@@ -56,6 +58,9 @@ int main(int argc, char** argv) {
     qvn::frontend::AddBoxesOption(app, boxes);
     double timeLimitSeconds = 120;
     qvn::frontend::AddTimeLimitOption(app, &timeLimitSeconds, "with --headless (default 120)");
+    std::string url;
+    std::string date;
+    qvn::frontend::AddCaptureOptions(app, &url, &date);
     app.set_version_flag("--version", std::string(kTool) + " " QVN_VERSION);
     if (std::optional<int> status = qvn::frontend::ParseCommandLine(app, argc, argv)) {
         return *status;
@@ -66,10 +71,11 @@ int main(int argc, char** argv) {
     }
 
     std::string reason;
-    auto bytes = qvn::frontend::ReadAnimation(file, &reason);
-    if (!bytes) {
+    auto input = qvn::frontend::OpenInput(file, url, date, sounds, &reason);
+    if (!input) {
         return qvn::frontend::Fail(kTool, file, reason);
     }
+    file = input->name;
     std::vector<qvn::host::InputEvent> script;
     if (!events.empty()) {
         std::error_code error;
@@ -91,7 +97,7 @@ int main(int argc, char** argv) {
     }
 
     qvn::host::HostConfig config;
-    config.soundFolder = qvn::frontend::SoundFolderFor(file, sounds);
+    config.soundFolder = input->soundFolder;
     config.soundBoxes = boxes;
     config.quietBoxLog = qvn::frontend::QuietBoxLog(kTool, file);
     std::ofstream traceFile;
@@ -156,7 +162,7 @@ int main(int argc, char** argv) {
     qvn::host::PageOptions page;
     page.title = file == "-" ? std::string("qvn") : std::filesystem::path(file).filename().string();
     browser->OpenPage(page);
-    browser->Play(std::move(*bytes), plan);
+    browser->Play(std::move(input->bytes), plan);
     if (!script.empty()) {
         browser->ScheduleInput(script);
     }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +38,43 @@ inline void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) 
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
+}
+
+// The rows after the header of a CSV table, each as its fields by column name: fields end
+// at commas outside quotes, a quoted field's doubled quotes are one, and line ends inside
+// quotes belong to the field.
+inline std::vector<std::map<std::string, std::string>> CsvRecords(const std::string& table) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+    std::string field;
+    bool quoted = false;
+    for (size_t i = 0; i < table.size(); ++i) {
+        char c = table[i];
+        if (quoted && c == '"' && i + 1 < table.size() && table[i + 1] == '"') {
+            field += c;
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && (c == ',' || c == '\n')) {
+            row.push_back(field);
+            field.clear();
+            if (c == '\n') {
+                rows.push_back(row);
+                row.clear();
+            }
+        } else {
+            field += c;
+        }
+    }
+    std::vector<std::map<std::string, std::string>> records;
+    for (size_t r = 1; r < rows.size(); ++r) {
+        std::map<std::string, std::string>& record = records.emplace_back();
+        for (size_t column = 0; column < rows[r].size() && column < rows[0].size(); ++column) {
+            record[rows[0][column]] = rows[r][column];
+        }
+        EXPECT_EQ(rows[r].size(), rows[0].size()) << "row " << r << " of\n" << table;
+    }
+    return records;
 }
 
 // Quoted for the shell, whatever the text holds.

@@ -42,7 +42,8 @@ TEST_P(Conventions, HelpVersionAndNoArguments) {
 INSTANTIATE_TEST_SUITE_P(
     EveryTool, Conventions,
     ::testing::Values(Tool{"qvninfo", QVNINFO_PROGRAM}, Tool{"qvnpack", QVNPACK_PROGRAM},
-                      Tool{"qvnexport", QVNEXPORT_PROGRAM}, Tool{"qvnplay", QVNPLAY_PROGRAM}),
+                      Tool{"qvnexport", QVNEXPORT_PROGRAM}, Tool{"qvnplay", QVNPLAY_PROGRAM},
+                      Tool{"qvnthumb", QVNTHUMB_PROGRAM}),
     [](const ::testing::TestParamInfo<Tool>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -254,8 +254,8 @@ TEST_F(Qvninfo, ScanListsEveryStreamBelowAFolderWithItsFirstProblem) {
     std::string table = ReadText(csv);
     EXPECT_EQ(table.substr(0, table.find('\n')),
               "file,status,frameCount,castCount,frameRecords,castRecords,warnings,firstProblem,"
-              "text");
-    EXPECT_NE(table.find("good.qvn,ok,1,1,1,1,0,,\n"), std::string::npos) << table;
+              "text,archive,url,date");
+    EXPECT_NE(table.find("good.qvn,ok,1,1,1,1,0,,,,,\n"), std::string::npos) << table;
 }
 
 TEST_F(Qvninfo, ScanOfAMissingFolderAndMixedUsage) {
@@ -332,10 +332,11 @@ TEST_F(QvninfoText, ListsEveryTextOnceWithTheFramesThatShowIt) {
     // The scan's text column holds the same words, joined.
     ToolRun scan = Tool({"--scan", folder.string(), "--csv", (folder / "scan.csv").string()});
     ASSERT_EQ(scan.status, 0) << scan.err;
-    EXPECT_NE(ReadText(folder / "scan.csv")
-                  .find(",Hello world | \u201c"
-                        "Caf\u00e9\u201d & co | Never shown\n"),
-              std::string::npos);
+    std::vector<std::map<std::string, std::string>> records =
+        CsvRecords(ReadText(folder / "scan.csv"));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["text"], "Hello world | \u201c"
+                                  "Caf\u00e9\u201d & co | Never shown");
 }
 
 TEST_F(QvninfoText, AFileWithoutTextsListsNothing) {
@@ -386,10 +387,10 @@ TEST_F(QvninfoText, TheScanKeepsAThousandCharactersOfText) {
     Pack("long", json);
     ToolRun scan = Tool({"--scan", folder.string(), "--csv", (folder / "scan.csv").string()});
     ASSERT_EQ(scan.status, 0) << scan.err;
-    std::string table = ReadText(folder / "scan.csv");
-    std::string row = table.substr(table.find('\n') + 1);
-    row = row.substr(0, row.find('\n'));
-    std::string text = row.substr(row.rfind(',') + 1);
+    std::vector<std::map<std::string, std::string>> records =
+        CsvRecords(ReadText(folder / "scan.csv"));
+    ASSERT_EQ(records.size(), 1u);
+    std::string text = records[0]["text"];
     // The first two texts and their separators, then the long one up to the limit.
     EXPECT_EQ(text.rfind("Hello world | ", 0), 0u) << text;
     EXPECT_EQ(text.substr(text.size() - 3), "yyy");
