@@ -1,7 +1,9 @@
 // The wall-clock limit of a tool's work on one file (--time-limit SECONDS). The work checks
 // Expired() between its steps, stops, keeps what it has written and says so with
-// Message(). Should a single step overrun the limit by the grace period, a watchdog says
-// the same and ends the process with status 1, so no file can hold a tool for ever.
+// Message(). At the limit a watchdog runs the tool's expiry action (for the players: hold
+// back drawing, so that a frame of hostile cost ends at once); should a single step still
+// overrun the limit by the grace period, the watchdog says the same and ends the process
+// with status 1, so no file can hold a tool for ever.
 #pragma once
 
 #include "apps/common/command_line.h"
@@ -12,6 +14,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -48,6 +51,11 @@ public:
     TimeLimit& operator=(const TimeLimit&) = delete;
 
     bool Expired() const { return Clock::now() >= deadline; }
+    // What the watchdog does when the limit is reached, on its own thread.
+    void AtExpiry(std::function<void()> action) {
+        std::lock_guard<std::mutex> lock(mutex);
+        atExpiry = std::move(action);
+    }
     // The frame the work has reached, for the message.
     void SetFrame(int frame) { this->frame = frame; }
     int Frame() const { return frame; }
@@ -64,6 +72,12 @@ public:
 private:
     void Watch() {
         std::unique_lock<std::mutex> lock(mutex);
+        if (wake.wait_until(lock, deadline, [this] { return finished; })) {
+            return;
+        }
+        if (atExpiry) {
+            atExpiry();
+        }
         if (wake.wait_until(lock, deadline + Grace, [this] { return finished; })) {
             return;
         }
@@ -80,6 +94,7 @@ private:
     std::mutex mutex;
     std::condition_variable wake;
     bool finished = false;
+    std::function<void()> atExpiry;
     std::thread watchdog;
 };
 

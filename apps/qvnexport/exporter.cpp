@@ -176,6 +176,11 @@ bool Export(const std::vector<uint8_t>& stream, const ExportOptions& options,
                 int id = event.value("id", 0);
                 holding = holding || id == 109 || id == 110;
             } else if (kind == "frame") {
+                // Past the limit drawing is held back: a frame shown now may lack its
+                // figures, so it is not kept.
+                if (options.timeLimit && options.timeLimit->Expired()) {
+                    break;
+                }
                 int number = event.value("n", 0);
                 if (!result->frames.empty() && number < result->frames.back().number &&
                     ++jumpsBack >= options.loops) {

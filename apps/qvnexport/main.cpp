@@ -7,6 +7,7 @@
 #include "apps/media/png_file.h"
 #include "apps/media/soundtrack.h"
 #include "apps/qvnexport/exporter.h"
+#include "platform/gdi/gdi.h"
 #include "src/stream/header.h"
 
 #include <CLI/CLI.hpp>
@@ -313,6 +314,7 @@ int main(int argc, char** argv) {
         bytes->data(), static_cast<int32_t>(std::min<size_t>(bytes->size(), INT32_MAX)));
     const int frameCount = header.header ? header.header->FrameTableSize() : 0;
     qvn::frontend::TimeLimit timeLimit(kTool, file, timeLimitSeconds);
+    timeLimit.AtExpiry([] { win::HoldBackDrawing(true); });
     options.timeLimit = &timeLimit;
     MadeFiles made;
     OutputWriter writer(*kind, out, scale, made);

@@ -12,6 +12,7 @@
 #include "platform/backends/sdl_audio.h"
 #include "platform/backends/sdl_display.h"
 #include "platform/backends/sdl_message_box.h"
+#include "platform/gdi/gdi.h"
 #include "platform/user/clock.h"
 
 #include <CLI/CLI.hpp>
@@ -171,6 +172,7 @@ int main(int argc, char** argv) {
     if (headless) {
         // In slices of virtual time, so that the wall-clock limit is looked at between them.
         qvn::frontend::TimeLimit timeLimit(kTool, file, timeLimitSeconds);
+        timeLimit.AtExpiry([] { win::HoldBackDrawing(true); });
         const win::DWORD total = untilMilliseconds ? untilMilliseconds : 10 * 60 * 1000;
         constexpr win::DWORD kSlice = 100;
         for (win::DWORD done = 0;;) {

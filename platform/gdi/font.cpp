@@ -191,6 +191,9 @@ BOOL GetTextExtentPoint(HDC dc, const char* text, int length, SIZE* size) {
 }
 
 BOOL TextOut(HDC dc, int x, int y, const char* text, int length) {
+    if (DrawingHeldBack()) {
+        return 0;
+    }
     gdi::TextContext context = FindTextContext(dc);
     if (!context.font || length < 0 || (!text && length > 0)) {
         return 0;
@@ -240,6 +243,9 @@ int GetTextFace(HDC dc, int size, char* faceName) {
 }
 
 int DrawText(HDC dc, const char* text, int length, RECT* rect, UINT format) {
+    if (DrawingHeldBack()) {
+        return 0;
+    }
     gdi::TextContext context = FindTextContext(dc);
     if (!context.font || !rect || !text) {
         return 0;

@@ -276,4 +276,11 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int length);
 int GetTextFace(HDC dc, int size, char* faceName);
 int DrawText(HDC dc, const char* text, int length, RECT* rect, UINT format);
 
+// Drawing held back for good: once a tool's time for a file is up, every drawing call
+// paints nothing and text calls fail at once, so the frame being drawn ends quickly and the
+// tool can stop between its steps. Safe to set from any thread; the rest of the platform
+// (objects, device contexts, windows) works on as before.
+void HoldBackDrawing(bool held);
+bool DrawingHeldBack();
+
 } // namespace win

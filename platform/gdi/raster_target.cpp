@@ -3,9 +3,12 @@
 #include "platform/gdi/palette.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace win::gdi {
 namespace {
+
+std::atomic<bool> drawingHeldBack{false};
 
 bool NearerWhite(uint32_t rgb) {
     return ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF) >= 383;
@@ -18,6 +21,9 @@ LONG ClampToLong(int64_t value) {
 } // namespace
 
 RasterTarget::RasterTarget(const DeviceContext& dc) : context(dc) {
+    if (drawingHeldBack.load(std::memory_order_relaxed)) {
+        return;
+    }
     dc.resolved = true;
     switch (dc.type) {
     case DeviceContextKind::Memory:
@@ -137,3 +143,15 @@ COLORREF ColourOfPixel(const RasterTarget& target, uint32_t pixel) {
 }
 
 } // namespace win::gdi
+
+namespace win {
+
+void HoldBackDrawing(bool held) {
+    gdi::drawingHeldBack.store(held, std::memory_order_relaxed);
+}
+
+bool DrawingHeldBack() {
+    return gdi::drawingHeldBack.load(std::memory_order_relaxed);
+}
+
+} // namespace win

@@ -183,6 +183,22 @@ TEST_F(TimeLimit, TheHeadlessPlayerStopsAtItsLimit) {
     EXPECT_GT(StoppedAtFrame(run.err, "qvnplay", movie), 0) << run.err;
 }
 
+// The first frame of these 14,280 fonts takes the better part of a minute to draw: at the
+// limit the drawing is held back, so the frame ends at once, is not kept, and the tools stop
+// at their limit rather than at the last resort a few seconds after it.
+TEST_F(TimeLimit, AFrameOfHostileCostEndsAtTheLimit) {
+    const std::string fonts = std::string(QVN_HOSTILE_FOLDER) + "/fonts-14280.qvn";
+    const fs::path out = folder / "out.gif";
+    qvn::testing::ToolRun exported =
+        Run(QVNEXPORT_PROGRAM, {fonts, "-o", out.string(), "--time-limit", "1"});
+    EXPECT_EQ(exported.status, 1);
+    EXPECT_EQ(StoppedAtFrame(exported.err, "qvnexport", fonts), 0) << exported.err;
+    EXPECT_FALSE(fs::exists(out));
+    qvn::testing::ToolRun played = Run(QVNPLAY_PROGRAM, {fonts, "--headless", "--time-limit", "1"});
+    EXPECT_EQ(played.status, 1);
+    EXPECT_GE(StoppedAtFrame(played.err, "qvnplay", fonts), 0) << played.err;
+}
+
 TEST_F(TimeLimit, TheArchiveScanGivesUpAFileAtItsLimitAndGoesOn) {
     fs::copy(movie, folder / "a-long.qvn");
     fs::copy(std::string(QVN_HOSTILE_FOLDER) + "/window-9999.qvn", folder / "b-short.qvn");

@@ -204,6 +204,46 @@ TEST(GdiTransfers, OnlySourceCopyIsSupported) {
     EXPECT_TRUE(BitBlt(canvas.dc, 0, 0, 0, 2, canvas.dc, 0, 0, SRCCOPY));
 }
 
+// Once a tool's time is up the drawing calls paint nothing, whatever they draw, and the
+// text calls fail at once; letting go draws as before.
+TEST(GdiHeldBack, DrawingPaintsNothingAndTextFailsUntilLetGo) {
+    Canvas canvas(24, 24);
+    Canvas black(24, 24);
+    black.Clear(Black);
+    HBRUSH brush = CreateSolidBrush(Black);
+    HPEN pen = CreatePen(PS_SOLID, 3, Black);
+    HGDIOBJ previousBrush = SelectObject(canvas.dc, brush);
+    HGDIOBJ previousPen = SelectObject(canvas.dc, pen);
+    auto drawEverything = [&] {
+        RECT all{0, 0, 24, 24};
+        FillRect(canvas.dc, &all, brush);
+        Rectangle(canvas.dc, 1, 1, 20, 20);
+        Ellipse(canvas.dc, 2, 2, 22, 22);
+        Arc(canvas.dc, 0, 0, 24, 24, 0, 0, 24, 24);
+        POINT triangle[] = {{0, 0}, {23, 0}, {0, 23}};
+        Polygon(canvas.dc, triangle, 3);
+        MoveToEx(canvas.dc, 0, 23, nullptr);
+        LineTo(canvas.dc, 23, 0);
+        BitBlt(canvas.dc, 0, 0, 24, 24, black.dc, 0, 0, SRCCOPY);
+        StretchBlt(canvas.dc, 0, 0, 24, 24, black.dc, 0, 0, 12, 12, SRCCOPY);
+    };
+    RECT box{0, 0, 24, 24};
+    HoldBackDrawing(true);
+    EXPECT_TRUE(DrawingHeldBack());
+    drawEverything();
+    EXPECT_EQ(DrawText(canvas.dc, "Ag", 2, &box, 0), 0);
+    EXPECT_EQ(TextOut(canvas.dc, 0, 0, "Ag", 2), 0);
+    HoldBackDrawing(false);
+    EXPECT_EQ(canvas.Count(White), 24 * 24);
+    EXPECT_GT(DrawText(canvas.dc, "Ag", 2, &box, 0), 0);
+    drawEverything();
+    EXPECT_EQ(canvas.Count(Black), 24 * 24);
+    SelectObject(canvas.dc, previousBrush);
+    SelectObject(canvas.dc, previousPen);
+    DeleteObject(brush);
+    DeleteObject(pen);
+}
+
 TEST(GdiSurfaces, DrawFromTheirOriginAndStayInsideTheirClip) {
     Canvas owner(1, 1);
     HBITMAP surface = CreateCompatibleBitmap(owner.dc, 20, 20);
