@@ -14,6 +14,7 @@
 // same shape (curve_cache.h).
 #include "platform/gdi/curve_cache.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/recording_calls.h"
 #include "platform/gdi/scan_arc.h"
 #include "platform/gdi/scan_ellipse.h"
 #include "platform/gdi/scan_roundrect.h"
@@ -292,18 +293,28 @@ BOOL DrawFigure(HDC dc, int left, int top, int right, int bottom, const Figure& 
 namespace win {
 
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
+    if (gdi::Recording()) {
+        if (const gdi::DeviceContext* context = gdi::FindDeviceContext(dc)) {
+            gdi::recording::Figure(*context, "ellipse", {left, top, right, bottom});
+        }
+    }
     return gdi::DrawFigure(dc, left, top, right, bottom, gdi::Figure{});
 }
 
 BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int cornerWidth,
                int cornerHeight) {
+    gdi::DeviceContext* context = gdi::FindDeviceContext(dc);
+    if (context && gdi::Recording()) {
+        gdi::recording::Figure(*context, "roundrect",
+                               {left, top, right, bottom, cornerWidth, cornerHeight});
+    }
     // Square corners make the figure a rectangle, drawn as Rectangle draws it.
     int64_t boxWidth = int64_t{right} - left;
     int64_t boxHeight = int64_t{bottom} - top;
     auto magnitude = [](int64_t value) { return value < 0 ? -value : value; };
     if (std::min(magnitude(cornerWidth), magnitude(boxWidth)) <= 2 ||
         std::min(magnitude(cornerHeight), magnitude(boxHeight)) <= 2) {
-        return Rectangle(dc, left, top, right, bottom);
+        return gdi::DrawRectangle(context, left, top, right, bottom);
     }
     return gdi::DrawFigure(dc, left, top, right, bottom,
                            gdi::Figure{gdi::FigureKind::RoundRect, cornerWidth, cornerHeight});
@@ -312,6 +323,10 @@ BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int cornerWidth
 BOOL Arc(HDC dc, int left, int top, int right, int bottom, int startX, int startY, int endX,
          int endY) {
     gdi::DeviceContext* context = gdi::FindDeviceContext(dc);
+    if (context && gdi::Recording()) {
+        gdi::recording::Figure(*context, "arc",
+                               {left, top, right, bottom, startX, startY, endX, endY});
+    }
     RECT box;
     POINT start;
     POINT end;
