@@ -16,11 +16,12 @@
       DIR/unstable.txt, scripts that make the renderer fail in DIR/failed.txt)
   fidelity.py compare DIR --gdiscript PATH [--list]
       runs the scripts through our GDI (tools/gdiscript) and prints, per class, how many
-      are pixel-identical to the reference, of all cases and of those without a very
-      narrow curve or a whole-ellipse arc (see tags_of); --list names every differing case.
+      are pixel-identical to the reference, of all cases, of those without a very narrow
+      curve, and of those without a very narrow curve nor what the reference draws wrongly
+      (whole-ellipse arcs, italic bitmap faces; see tags_of), and the largest share of
+      differing pixels among the last; --list names every differing case.
       For frames of streams it also checks that each script draws with our GDI what
-      qvnexport showed (the recording is sound), and gives the largest share of differing
-      pixels of a differing frame
+      qvnexport showed (the recording is sound)
 
 A class is the part of the name before the last '-'. Classes:
   arc-pen0 arc-pen1 arc-solid-2..6 arc-inside-2..6: one arc, tiny, thin and ordinary boxes,
@@ -169,6 +170,8 @@ def make_curves(rng):
     return [f"size {w + 2 * MARGIN} {h + 2 * MARGIN}", pen, brush(rng), call]
 
 
+# The faces the reference renderer has as bitmap fonts only.
+BITMAP_FACES = ["MS Sans Serif", "System"]
 FACES = ["Arial", "Times New Roman", "Courier New", "MS Sans Serif", "System"]
 WORDS = "the quick brown fox jumps over a lazy dog while seven small birds sing".split()
 
@@ -477,7 +480,8 @@ def cmd_compare(args):
     unsound = {n for n, c in differing_pixels(
         args.gdiscript, [(path(n, ".gdi"), path(n, ".ours.png")) for n in recorded]).items() if c}
     # Per class: all cases, those without a very narrow curve, and those without a very
-    # narrow curve or a whole-ellipse arc; the largest share of differing pixels.
+    # narrow curve or what the reference draws wrongly (whole-ellipse arcs, italic bitmap
+    # faces); the largest share of differing pixels.
     per_class = defaultdict(lambda: [0, 0, 0, 0, 0, 0, 0.0])
     for name in cases:
         tally = per_class[class_of(name)]
@@ -487,7 +491,7 @@ def cmd_compare(args):
             if counted:
                 tally[2 * column] += same
                 tally[2 * column + 1] += 1
-        if not same:
+        if not same and not tags:
             differing = counts.get(name, -1)
             share_of = 1.0 if differing < 0 else differing / surface_pixels(path(name, ".gdi"))
             tally[6] = max(tally[6], share_of)
@@ -495,7 +499,7 @@ def cmd_compare(args):
             print(f"  {name}: {counts.get(name, 'no result')} {' '.join(sorted(tags))}")
     total = [0] * 6
     print(f"{'class':22} {'identical / all':>17}   {'without narrow':>17}   "
-          f"{'without narrow or whole':>23}   worst")
+          f"{'nor reference faults':>23}   worst")
     for cls in sorted(per_class):
         tally = per_class[cls]
         total = [a + b for a, b in zip(total, tally[:6])]
@@ -519,11 +523,17 @@ def share(same, count):
 def tags_of(path):
     """'narrow' for an ellipse or arc 3 pixels or less across or a rounded rectangle with
     a corner that narrow (and longer than wide), measured on the figure the pen strokes;
-    'whole' for an arc whose start and end points are the same (the whole ellipse)."""
+    'whole' for an arc whose start and end points are the same (the whole ellipse);
+    'italic-bitmap' for text in a bitmap face made italic (the reference draws it upright)."""
     tags = set()
     inset = 0
+    italic_bitmap = False
     for line in open(path):
         words = line.split()
+        if words[:1] == ["font"]:
+            italic_bitmap = words[3] != "0" and " ".join(words[5:]) in BITMAP_FACES
+        elif words[:1] == ["text"] and italic_bitmap:
+            tags.add("italic-bitmap")
         if words[:2] == ["pen", "insideframe"]:
             # The figure an inside-frame pen strokes is that much smaller.
             inset = max(0, int(words[2]) - 1)
