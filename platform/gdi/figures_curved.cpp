@@ -113,6 +113,24 @@ std::vector<POINT> PathAround(const CurvedShape& shape) {
     return path;
 }
 
+// Whether an outline pixel of the ellipse in box is one of its ends on the axes through
+// the box's middle: the middle column's top or bottom pixel, or the middle row's left or
+// right one (a box of even extent has no middle pixel on that axis, a box one pixel wide
+// or high no ends).
+bool OnAxis(POINT pixel, const RECT& box) {
+    const int64_t width = int64_t{box.right} - box.left;
+    const int64_t height = int64_t{box.bottom} - box.top;
+    const int64_t x = pixel.x - box.left;
+    const int64_t y = pixel.y - box.top;
+    if (width < 2 || height < 2) {
+        return false;
+    }
+    const bool middleColumn = width % 2 == 1 && x == width / 2;
+    const bool middleRow = height % 2 == 1 && y == height / 2;
+    return (middleColumn && (y == 0 || y == height - 1)) ||
+           (middleRow && (x == 0 || x == width - 1));
+}
+
 // The runs of a wide pen along a path, as far as they lie in clip (and, for an inside-frame
 // pen, in the figure's box).
 void StrokePath(const PenInfo& pen, const RECT& box, const std::vector<POINT>& path, bool closed,
@@ -162,8 +180,9 @@ FigurePixels ScanFigure(const CurveKey& key, const RECT& clip) {
             }
             bool whole = false;
             std::vector<POINT> arc = SelectArc(outline, path, start, end, &whole);
-            // An arc of a single pixel of its ellipse draws nothing.
-            if (arc.size() < 2 && !whole) {
+            // An arc of a single pixel of its ellipse draws nothing, unless the pixel is
+            // one where the ellipse crosses an axis through its middle.
+            if (arc.empty() || (arc.size() == 1 && !whole && !OnAxis(arc.front(), path))) {
                 return pixels;
             }
             // The whole ellipse too is stroked as an open path, from the start round to

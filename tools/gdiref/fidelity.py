@@ -542,8 +542,9 @@ def tags_of(path):
         if not words or words[0] not in ("arc", "ellipse", "roundrect"):
             continue
         numbers = [int(w) for w in words[1:]]
-        width = abs(abs(numbers[2] - numbers[0]) - inset)
-        height = abs(abs(numbers[3] - numbers[1]) - inset)
+        # A pen wider than the box leaves nothing across.
+        width = max(0, abs(numbers[2] - numbers[0]) - inset)
+        height = max(0, abs(numbers[3] - numbers[1]) - inset)
         if words[0] == "roundrect":
             width, height = min(width, abs(numbers[4])), min(height, abs(numbers[5]))
             if min(width, height) <= 3 and max(width, height) > 3:
