@@ -170,6 +170,11 @@ FigurePixels ScanFigure(const CurveKey& key, const RECT& clip) {
             ArcRuns(ArcWithoutLastPixel(OutlinePixels(shape), box, start, end), clip,
                     pixels.outline);
         } else if (pen.kind == PenKind::Wide) {
+            // An inside-frame pen wider than the box leaves no ellipse across to follow,
+            // and draws nothing (one wider than the box is high still does).
+            if (pen.insideFrame && box.right - box.left < pen.width) {
+                return pixels;
+            }
             // A wide pen strokes the arc of the ellipse it follows, measured from that
             // ellipse's own centre.
             RECT path = WidePathBox(box, pen);
