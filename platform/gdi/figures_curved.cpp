@@ -113,11 +113,14 @@ std::vector<POINT> PathAround(const CurvedShape& shape) {
     return path;
 }
 
-// Whether an outline pixel of the ellipse in box is one of its ends on the axes through
-// the box's middle: the middle column's top or bottom pixel, or the middle row's left or
-// right one (a box of even extent has no middle pixel on that axis, a box one pixel wide
-// or high no ends).
-bool OnAxis(POINT pixel, const RECT& box) {
+// Whether a wide pen's arc of the single outline pixel pixel of the ellipse in box draws
+// that pixel's dot: where the pixel is one of the ellipse's ends on the axes through the
+// box's middle (the middle column's top or bottom pixel, or the middle row's left or right
+// one), the reference follows it twice, as the end of one quadrant and the start of the
+// next, and strokes the step between the two; an arc whose end point lies on the axis
+// right of the middle stops before the second there. A box of even extent has no middle
+// pixel on that axis, a box one pixel wide or high no ends.
+bool DrawsAxisDot(POINT pixel, const RECT& box, POINT end) {
     const int64_t width = int64_t{box.right} - box.left;
     const int64_t height = int64_t{box.bottom} - box.top;
     const int64_t x = pixel.x - box.left;
@@ -127,8 +130,9 @@ bool OnAxis(POINT pixel, const RECT& box) {
     }
     const bool middleColumn = width % 2 == 1 && x == width / 2;
     const bool middleRow = height % 2 == 1 && y == height / 2;
+    const bool endsOnRightAxis = end.y == pixel.y && end.x > pixel.x - width / 2;
     return (middleColumn && (y == 0 || y == height - 1)) ||
-           (middleRow && (x == 0 || x == width - 1));
+           (middleRow && (x == 0 || (x == width - 1 && !endsOnRightAxis)));
 }
 
 // The runs of a wide pen along a path, as far as they lie in clip (and, for an inside-frame
@@ -185,9 +189,10 @@ FigurePixels ScanFigure(const CurveKey& key, const RECT& clip) {
             }
             bool whole = false;
             std::vector<POINT> arc = SelectArc(outline, path, start, end, &whole);
-            // An arc of a single pixel of its ellipse draws nothing, unless the pixel is
-            // one where the ellipse crosses an axis through its middle.
-            if (arc.empty() || (arc.size() == 1 && !whole && !OnAxis(arc.front(), path))) {
+            // An arc of a single pixel of its ellipse draws nothing, unless it draws the
+            // dot of an axis end.
+            if (arc.empty() ||
+                (arc.size() == 1 && !whole && !DrawsAxisDot(arc.front(), path, end))) {
                 return pixels;
             }
             // The whole ellipse too is stroked as an open path, from the start round to
