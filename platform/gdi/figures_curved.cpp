@@ -113,7 +113,7 @@ std::vector<POINT> PathAround(const CurvedShape& shape) {
     return path;
 }
 
-// Whether a wide pen's arc of the single outline pixel pixel of the ellipse in box draws
+// Whether a wide pen's arc of one outline pixel of the ellipse in box, ending at end, draws
 // that pixel's dot: where the pixel is one of the ellipse's ends on the axes through the
 // box's middle (the middle column's top or bottom pixel, or the middle row's left or right
 // one), the reference follows it twice, as the end of one quadrant and the start of the
@@ -130,6 +130,7 @@ bool DrawsAxisDot(POINT pixel, const RECT& box, POINT end) {
     }
     const bool middleColumn = width % 2 == 1 && x == width / 2;
     const bool middleRow = height % 2 == 1 && y == height / 2;
+    // The end point on the middle row, right of the middle.
     const bool endsOnRightAxis = end.y == pixel.y && end.x > pixel.x - width / 2;
     return (middleColumn && (y == 0 || y == height - 1)) ||
            (middleRow && (x == 0 || (x == width - 1 && !endsOnRightAxis)));
