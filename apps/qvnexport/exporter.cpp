@@ -3,6 +3,7 @@
 #include "apps/common/front_end.h"
 #include "host/browser.h"
 #include "platform/backends/headless_display.h"
+#include "platform/gdi/recording.h"
 #include "platform/kernel/memory_budget.h"
 #include "platform/user/clock.h"
 #include "platform/user/message_box.h"
@@ -87,6 +88,41 @@ private:
     const win::RECT shown;
 };
 
+// The script of the picture the window shows: that of the bitmap last copied onto it,
+// when the copy filled the whole picture.
+void TakeScript(const media::Image& picture, bool wholeWindowShown, ShownFrame* frame) {
+    win::gdi::RecordedCopy copy = win::gdi::LastRecordedCopy();
+    if (!copy.made) {
+        frame->gdiFault = "no recorded bitmap was copied onto the window";
+    } else if (!copy.fault.empty()) {
+        frame->gdiFault = copy.fault;
+    } else if (!wholeWindowShown || copy.width != picture.width || copy.height != picture.height) {
+        frame->gdiFault = "the copy does not fill the picture";
+    } else {
+        frame->gdiScript = std::move(copy.script);
+    }
+}
+
+// Recording for the time of one export.
+class RecordingScope {
+public:
+    explicit RecordingScope(bool on) : on(on) {
+        if (on) {
+            win::gdi::StartRecording();
+        }
+    }
+    ~RecordingScope() {
+        if (on) {
+            win::gdi::StopRecording();
+        }
+    }
+    RecordingScope(const RecordingScope&) = delete;
+    RecordingScope& operator=(const RecordingScope&) = delete;
+
+private:
+    const bool on;
+};
+
 // How much longer than the longest wait a frame can have the exporter waits for it.
 constexpr uint32_t kStallMargin = 100;
 
@@ -99,6 +135,7 @@ bool Export(const std::vector<uint8_t>& stream, const ExportOptions& options,
     if (!module.IsValid()) {
         return false;
     }
+    RecordingScope recording(options.recordGdi);
     win::VirtualClock clock(1);
     win::HeadlessDisplay display;
     display.keepPixels = false;
@@ -187,7 +224,16 @@ bool Export(const std::vector<uint8_t>& stream, const ExportOptions& options,
                     stop = true;
                     break;
                 }
-                ShownFrame frame{number, event.value("t", 0u), std::move(picture->image)};
+                ShownFrame frame;
+                frame.number = number;
+                frame.time = event.value("t", 0u);
+                frame.image = std::move(picture->image);
+                if (options.recordGdi) {
+                    TakeScript(frame.image,
+                               result->shownSize.cx == result->windowSize.cx &&
+                                   result->shownSize.cy == result->windowSize.cy,
+                               &frame);
+                }
                 lastFrameTime = frame.time;
                 waitingSince = frame.time;
                 quietSince = frame.time;
@@ -195,6 +241,8 @@ bool Export(const std::vector<uint8_t>& stream, const ExportOptions& options,
                 const bool wanted = !onFrame || onFrame(frame);
                 picture->image = std::move(frame.image);
                 frame.image = media::Image();
+                frame.gdiScript.clear();
+                frame.gdiFault.clear();
                 result->frames.push_back(std::move(frame));
                 if (!wanted) {
                     stop = true;

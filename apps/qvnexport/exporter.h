@@ -28,12 +28,19 @@ struct ExportOptions {
     uint32_t untilMilliseconds = 10 * 60 * 1000;
     // The wall-clock limit; none when null.
     frontend::TimeLimit* timeLimit = nullptr;
+    // Whether each frame comes with the GDI reference script of its picture
+    // (platform/gdi/recording.h).
+    bool recordGdi = false;
 };
 
 struct ShownFrame {
     int number = 0;     // the animation's frame number
     uint32_t time = 0;  // milliseconds since the stream opened
     media::Image image; // what the window showed on the screen (empty in ExportResult)
+    // With recordGdi (empty in ExportResult): the script that draws the picture, or why
+    // there is none.
+    std::string gdiScript;
+    std::string gdiFault;
 };
 
 struct ExportResult {

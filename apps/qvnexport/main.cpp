@@ -166,7 +166,23 @@ public:
         if (!qvn::media::WritePng(AtScale(frame.image), path, &error)) {
             return Fail(path);
         }
-        list.push_back({{"shown", shown}, {"frame", frame.number}, {"t", frame.time}});
+        nlohmann::ordered_json entry = {
+            {"shown", shown}, {"frame", frame.number}, {"t", frame.time}};
+        if (!frame.gdiScript.empty()) {
+            std::snprintf(name, sizeof name, "%05zu.gdi", shown);
+            path = (folder / name).string();
+            made.WillWrite(path);
+            std::ofstream script(path, std::ios::binary | std::ios::trunc);
+            script << frame.gdiScript;
+            script.close();
+            if (!script) {
+                error = "cannot be written";
+                return Fail(path);
+            }
+        } else if (!frame.gdiFault.empty()) {
+            entry["gdiFault"] = frame.gdiFault;
+        }
+        list.push_back(std::move(entry));
         return true;
     }
 
@@ -257,7 +273,10 @@ int main(int argc, char** argv) {
         "second (every frame's start rounded to the nearest hundredth); OUT.png: the last\n"
         "frame; a folder (made with its parents when missing): 00001.png, 00002.png, ... and\n"
         "frames.json. The last frame lasts until the frame that jumped back, the cut, or one\n"
-        "frame interval (longer while its sounds play) when the animation played to its end.",
+        "frame interval (longer while its sounds play) when the animation played to its end.\n"
+        "With --gdi-scripts, each picture of a folder comes with 00001.gdi, ...: the GDI\n"
+        "calls that drew it, as a script for the GDI reference renderer; frames.json says\n"
+        "why a picture has none (gdiFault).",
         kTool};
     std::string file;
     std::string out;
@@ -281,6 +300,8 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 16));
     app.add_option("--sounds", sounds, "folder of the numbered sound files (default NAME_WAV)");
     app.add_option("--plugins", plugins, "folder holding the plug-in module");
+    app.add_flag("--gdi-scripts", options.recordGdi,
+                 "with a folder at scale 1: also write each picture's GDI reference script");
     double timeLimitSeconds = 120;
     qvn::frontend::AddTimeLimitOption(app, &timeLimitSeconds, "(default 120)");
     std::string url;
@@ -295,6 +316,13 @@ int main(int argc, char** argv) {
         std::cerr << kTool << ": " << out
                   << ": not a kind of output this tool writes: give OUT.gif, OUT.png or a "
                      "folder (a folder's name may end with '/')\nRun '"
+                  << kTool << " --help' for usage.\n";
+        return qvn::frontend::kExitUsage;
+    }
+    if (options.recordGdi && (*kind != OutputKind::Folder || scale != 1)) {
+        std::cerr << kTool
+                  << ": --gdi-scripts writes a script beside each picture of a folder, "
+                     "at scale 1\nRun '"
                   << kTool << " --help' for usage.\n";
         return qvn::frontend::kExitUsage;
     }

@@ -13,6 +13,7 @@
 // and 1 bits in its background colour; colour to monochrome gives 1 (white) where the
 // pixel equals the source's background colour and 0 elsewhere.
 #include "platform/gdi/dc.h"
+#include "platform/gdi/recording_calls.h"
 
 #include <algorithm>
 #include <cstring>
@@ -253,6 +254,10 @@ BOOL Transfer(HDC destinationDc, int x, int y, int width, int height, HDC source
     if (!destination || !sourceContext || rop != SRCCOPY || !ExtentInRange(width) ||
         !ExtentInRange(height) || !ExtentInRange(sourceWidth) || !ExtentInRange(sourceHeight)) {
         return 0;
+    }
+    if (Recording()) {
+        recording::Transfer(*destination, x, y, width, height, *sourceContext, sourceX, sourceY,
+                            sourceWidth, sourceHeight);
     }
     if (width == 0 || height == 0 || sourceWidth == 0 || sourceHeight == 0) {
         return 1;

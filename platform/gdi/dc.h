@@ -268,4 +268,8 @@ void FillFromRow(uint32_t* out, int left, int right, const uint32_t* row);
 // The colour value of a pixel as GetPixel returns it.
 COLORREF ColourOfPixel(const RasterTarget& target, uint32_t pixel);
 
+// Rectangle on a device context found already (nullptr fails), without telling the
+// recorder: RoundRect with square corners draws it for its own call.
+BOOL DrawRectangle(DeviceContext* context, int left, int top, int right, int bottom);
+
 } // namespace win::gdi

@@ -6,6 +6,7 @@
 // rectangle is narrower or lower than the pen).
 #include "platform/gdi/dc.h"
 #include "platform/gdi/pen_brush.h"
+#include "platform/gdi/recording_calls.h"
 #include "platform/gdi/scan_line.h"
 #include "platform/gdi/scan_polygon.h"
 #include "platform/gdi/wide_pen.h"
@@ -124,6 +125,17 @@ using gdi::RasterTarget;
 
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
     DeviceContext* context = gdi::FindDeviceContext(dc);
+    if (context && gdi::Recording()) {
+        gdi::recording::Figure(*context, "rect", {left, top, right, bottom});
+    }
+    return gdi::DrawRectangle(context, left, top, right, bottom);
+}
+
+} // namespace win
+
+namespace win::gdi {
+
+BOOL DrawRectangle(DeviceContext* context, int left, int top, int right, int bottom) {
     RECT box;
     if (!context || !gdi::BoxToDevice(*context, left, top, right, bottom, &box)) {
         return 0;
@@ -173,10 +185,17 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
     return 1;
 }
 
+} // namespace win::gdi
+
+namespace win {
+
 BOOL Polygon(HDC dc, const POINT* points, int count) {
     DeviceContext* context = gdi::FindDeviceContext(dc);
     if (!context || !points || count < 2) {
         return 0;
+    }
+    if (gdi::Recording()) {
+        gdi::recording::Points(*context, "polygon", points, count);
     }
     try {
         std::vector<POINT> device;
@@ -205,6 +224,9 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
     DeviceContext* context = gdi::FindDeviceContext(dc);
     if (!context || !points || count < 2) {
         return 0;
+    }
+    if (gdi::Recording()) {
+        gdi::recording::Points(*context, "polyline", points, count);
     }
     try {
         std::vector<POINT> device;
@@ -247,6 +269,9 @@ BOOL LineTo(HDC dc, int x, int y) {
     if (!context) {
         return 0;
     }
+    if (gdi::Recording()) {
+        gdi::recording::Line(*context, context->currentPosition, POINT{x, y});
+    }
     POINT ends[2];
     bool inRange =
         gdi::ToDevice(*context, context->currentPosition.x, context->currentPosition.y, &ends[0]) &&
@@ -266,6 +291,9 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     DeviceContext* context = gdi::FindDeviceContext(dc);
     if (!context || !rect || !gdi::Find<gdi::Brush>(brush.value)) {
         return 0;
+    }
+    if (gdi::Recording()) {
+        gdi::recording::FillRect(*context, *rect, brush);
     }
     RasterTarget target(*context);
     gdi::BrushPainter painter(target, brush);
@@ -313,6 +341,9 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
     uint32_t existing;
     if (!target.GetPixelValue(device.x, device.y, &existing)) {
         return CLR_INVALID;
+    }
+    if (gdi::Recording()) {
+        gdi::recording::Unscripted(*context, "SetPixel");
     }
     uint32_t pixel = target.PixelFor(colour);
     target.PutPixel(device.x, device.y, pixel);

@@ -14,6 +14,7 @@
 // same shape (curve_cache.h).
 #include "platform/gdi/curve_cache.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/recording_calls.h"
 #include "platform/gdi/scan_arc.h"
 #include "platform/gdi/scan_ellipse.h"
 #include "platform/gdi/scan_roundrect.h"
@@ -112,6 +113,29 @@ std::vector<POINT> PathAround(const CurvedShape& shape) {
     return path;
 }
 
+// Whether a wide pen's arc of one outline pixel of the ellipse in box, ending at end, draws
+// that pixel's dot: where the pixel is one of the ellipse's ends on the axes through the
+// box's middle (the middle column's top or bottom pixel, or the middle row's left or right
+// one), the reference follows it twice, as the end of one quadrant and the start of the
+// next, and strokes the step between the two; an arc whose end point lies on the axis
+// right of the middle stops before the second there. A box of even extent has no middle
+// pixel on that axis, a box one pixel wide or high no ends.
+bool DrawsAxisDot(POINT pixel, const RECT& box, POINT end) {
+    const int64_t width = int64_t{box.right} - box.left;
+    const int64_t height = int64_t{box.bottom} - box.top;
+    const int64_t x = pixel.x - box.left;
+    const int64_t y = pixel.y - box.top;
+    if (width < 2 || height < 2) {
+        return false;
+    }
+    const bool middleColumn = width % 2 == 1 && x == width / 2;
+    const bool middleRow = height % 2 == 1 && y == height / 2;
+    // The end point on the middle row, right of the middle.
+    const bool endsOnRightAxis = end.y == pixel.y && end.x > pixel.x - width / 2;
+    return (middleColumn && (y == 0 || y == height - 1)) ||
+           (middleRow && (x == 0 || (x == width - 1 && !endsOnRightAxis)));
+}
+
 // The runs of a wide pen along a path, as far as they lie in clip (and, for an inside-frame
 // pen, in the figure's box).
 void StrokePath(const PenInfo& pen, const RECT& box, const std::vector<POINT>& path, bool closed,
@@ -151,6 +175,11 @@ FigurePixels ScanFigure(const CurveKey& key, const RECT& clip) {
             ArcRuns(ArcWithoutLastPixel(OutlinePixels(shape), box, start, end), clip,
                     pixels.outline);
         } else if (pen.kind == PenKind::Wide) {
+            // An inside-frame pen wider than the box leaves no ellipse across to follow,
+            // and draws nothing (one wider than the box is high still does).
+            if (pen.insideFrame && box.right - box.left < pen.width) {
+                return pixels;
+            }
             // A wide pen strokes the arc of the ellipse it follows, measured from that
             // ellipse's own centre.
             RECT path = WidePathBox(box, pen);
@@ -161,8 +190,10 @@ FigurePixels ScanFigure(const CurveKey& key, const RECT& clip) {
             }
             bool whole = false;
             std::vector<POINT> arc = SelectArc(outline, path, start, end, &whole);
-            // An arc of a single pixel of its ellipse draws nothing.
-            if (arc.size() < 2 && !whole) {
+            // An arc of a single pixel of its ellipse draws nothing, unless it draws the
+            // dot of an axis end.
+            if (arc.empty() ||
+                (arc.size() == 1 && !whole && !DrawsAxisDot(arc.front(), path, end))) {
                 return pixels;
             }
             // The whole ellipse too is stroked as an open path, from the start round to
@@ -292,18 +323,28 @@ BOOL DrawFigure(HDC dc, int left, int top, int right, int bottom, const Figure& 
 namespace win {
 
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
+    if (gdi::Recording()) {
+        if (const gdi::DeviceContext* context = gdi::FindDeviceContext(dc)) {
+            gdi::recording::Figure(*context, "ellipse", {left, top, right, bottom});
+        }
+    }
     return gdi::DrawFigure(dc, left, top, right, bottom, gdi::Figure{});
 }
 
 BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int cornerWidth,
                int cornerHeight) {
+    gdi::DeviceContext* context = gdi::FindDeviceContext(dc);
+    if (context && gdi::Recording()) {
+        gdi::recording::Figure(*context, "roundrect",
+                               {left, top, right, bottom, cornerWidth, cornerHeight});
+    }
     // Square corners make the figure a rectangle, drawn as Rectangle draws it.
     int64_t boxWidth = int64_t{right} - left;
     int64_t boxHeight = int64_t{bottom} - top;
     auto magnitude = [](int64_t value) { return value < 0 ? -value : value; };
     if (std::min(magnitude(cornerWidth), magnitude(boxWidth)) <= 2 ||
         std::min(magnitude(cornerHeight), magnitude(boxHeight)) <= 2) {
-        return Rectangle(dc, left, top, right, bottom);
+        return gdi::DrawRectangle(context, left, top, right, bottom);
     }
     return gdi::DrawFigure(dc, left, top, right, bottom,
                            gdi::Figure{gdi::FigureKind::RoundRect, cornerWidth, cornerHeight});
@@ -312,6 +353,10 @@ BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int cornerWidth
 BOOL Arc(HDC dc, int left, int top, int right, int bottom, int startX, int startY, int endX,
          int endY) {
     gdi::DeviceContext* context = gdi::FindDeviceContext(dc);
+    if (context && gdi::Recording()) {
+        gdi::recording::Figure(*context, "arc",
+                               {left, top, right, bottom, startX, startY, endX, endY});
+    }
     RECT box;
     POINT start;
     POINT end;

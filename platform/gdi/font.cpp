@@ -8,6 +8,7 @@
 #include "platform/gdi/draw_text.h"
 #include "platform/gdi/font_raster.h"
 #include "platform/gdi/font_realized.h"
+#include "platform/gdi/recording_calls.h"
 
 #include <algorithm>
 #include <cstring>
@@ -202,6 +203,9 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int length) {
     if (!gdi::ToDevice(*context.dc, x, y, &device)) {
         return 0;
     }
+    if (gdi::Recording() && length > 0) {
+        gdi::recording::Unscripted(*context.dc, "TextOut");
+    }
     gdi::RasterTarget target(*context.dc);
     if (!target.IsDrawable() || length == 0) {
         return 1;
@@ -255,6 +259,9 @@ int DrawText(HDC dc, const char* text, int length, RECT* rect, UINT format) {
         return 0;
     }
     const std::string_view characters(text, static_cast<size_t>(count));
+    if (gdi::Recording()) {
+        gdi::recording::Text(*context.dc, characters, *rect, format);
+    }
     gdi::LaidOutText laid = gdi::LayoutWithFont(*context.font, characters, *rect, format);
     if (format & DT_CALCRECT) {
         *rect = laid.bounds;

@@ -3,6 +3,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/palette.h"
 #include "platform/gdi/pen_brush.h"
+#include "platform/gdi/recording_calls.h"
 
 #include <array>
 #include <cstring>
@@ -118,6 +119,9 @@ BOOL DeleteObject(HGDIOBJ object) {
     // device context painting with a dangling object.
     if (found->selections > 0) {
         return 0;
+    }
+    if (gdi::Recording()) {
+        gdi::recording::Forget(object.value);
     }
     return gdi::RemoveObject(object.value);
 }

@@ -3,6 +3,7 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/pen_brush.h"
+#include "platform/gdi/recording_calls.h"
 #include "platform/gdi/scan_polygon.h"
 
 #include <algorithm>
@@ -247,7 +248,11 @@ HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode) {
         if (!region->memory.Held()) {
             return nullptr;
         }
-        return HRGN(gdi::InsertObject(std::move(region)));
+        HRGN made(gdi::InsertObject(std::move(region)));
+        if (made && gdi::Recording()) {
+            gdi::recording::PolygonRegion(made, points, count, fillMode);
+        }
+        return made;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -273,6 +278,9 @@ BOOL FillRgn(HDC dc, HRGN region, HBRUSH brush) {
     if (!context || !found || !gdi::Find<gdi::Brush>(brush.value)) {
         return 0;
     }
+    if (gdi::Recording()) {
+        gdi::recording::PaintRegion(*context, region, brush, nullptr);
+    }
     gdi::RasterTarget target(*context);
     gdi::BrushPainter painter(target, brush);
     int32_t top;
@@ -296,6 +304,10 @@ BOOL FrameRgn(HDC dc, HRGN region, HBRUSH brush, int width, int height) {
     if (!context || !found || !gdi::Find<gdi::Brush>(brush.value) || width < 0 || height < 0 ||
         width > MaxFrame || height > MaxFrame) {
         return 0;
+    }
+    if (gdi::Recording()) {
+        const SIZE frame{width, height};
+        gdi::recording::PaintRegion(*context, region, brush, &frame);
     }
     gdi::RasterTarget target(*context);
     gdi::BrushPainter painter(target, brush);

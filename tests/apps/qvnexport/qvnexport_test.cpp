@@ -248,6 +248,38 @@ TEST_F(Qvnexport, FolderHoldsEveryFrameAsTheRealGdiDrawsIt) {
     EXPECT_FALSE(fs::exists(FramePng(folder / "frames", list.size() + 1)));
 }
 
+// The scripts recorded beside the pictures draw, with the GDI references' script runner,
+// the fixture's references and every picture of the demo (patterns, regions, text, origins
+// of members placed partly outside).
+TEST_F(Qvnexport, GdiScriptsDrawWhatTheWindowShowed) {
+    std::vector<Shown> fixture = ExportFolder(QVN_FIXTURE_MOVIE, "fixture", {"--gdi-scripts"});
+    std::vector<Shown> demo = ExportFolder(QVN_DEMO_MOVIE, "demo", {"--gdi-scripts"});
+    ASSERT_EQ(fixture.size(), static_cast<size_t>(FixtureFrameCount()));
+    ASSERT_FALSE(demo.empty());
+    std::vector<std::string> pairs = {"--compare"};
+    for (const Shown& shown : fixture) {
+        fs::path script = FramePng(folder / "fixture", static_cast<size_t>(shown.shown));
+        char reference[32];
+        std::snprintf(reference, sizeof reference, "frame-%02d.png", shown.frame);
+        pairs.push_back(script.replace_extension(".gdi").string());
+        pairs.push_back((fs::path(QVN_FIXTURE_REFERENCES) / reference).string());
+    }
+    for (const Shown& shown : demo) {
+        fs::path picture = FramePng(folder / "demo", static_cast<size_t>(shown.shown));
+        pairs.push_back(fs::path(picture).replace_extension(".gdi").string());
+        pairs.push_back(picture.string());
+    }
+    ToolRun run = Run(GDISCRIPT_PROGRAM, pairs);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    std::istringstream lines(run.out);
+    size_t compared = 0;
+    for (std::string line; std::getline(lines, line); ++compared) {
+        EXPECT_NE(line.find(": 0 pixels differ"), std::string::npos) << line;
+    }
+    EXPECT_EQ(compared, fixture.size() + demo.size());
+    EXPECT_EQ(ReadText(folder / "fixture" / "00002.gdi").rfind("size 96 64\nclear ", 0), 0u);
+}
+
 TEST_F(Qvnexport, FolderIsMadeWithItsParentsAndMayEndWithASlash) {
     std::vector<Shown> list = ExportFolder(QVN_FIXTURE_MOVIE, "frames");
     ASSERT_FALSE(list.empty());
@@ -641,6 +673,15 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     [](const fs::path&) {
                         return std::string("--loops: Value 0 not in range 1 to 1000000");
+                    }},
+        FailureCase{"GdiScriptsBesideAGif",
+                    [](const fs::path& f) {
+                        return To(f, QVN_FIXTURE_MOVIE, "out.gif", {"--gdi-scripts"});
+                    },
+                    2,
+                    [](const fs::path&) {
+                        return std::string("--gdi-scripts writes a script beside each picture "
+                                           "of a folder, at scale 1");
                     }},
         FailureCase{"UnknownOutputKind",
                     [](const fs::path& f) { return To(f, QVN_FIXTURE_MOVIE, "out.jpg"); }, 2,

@@ -169,7 +169,8 @@ TEST(CurvedFigures, HugeBoxes) {
 
 // Inside-frame pens no wider than the figure's box is wide and high stay inside it; wider
 // ones, up to any width a pen can have, spill out of it (as the reference draws them) and
-// still draw.
+// still draw, except an arc's pen wider than the box is wide, which draws nothing (as the
+// reference; tests/data/gdi-cases/arc-inside-wider.gdi).
 TEST(CurvedFigures, InsideFramePensStayInside) {
     const RECT box{6, 5, 31, 22};
     for (int width : {2, 3, 8, 12, 13, 30, 255, 32767}) {
@@ -187,6 +188,10 @@ TEST(CurvedFigures, InsideFramePensStayInside) {
                     win::Arc(surface.dc, box.left, box.top, box.right, box.bottom, 40, 5, 0, 29));
             }
             const bool fits = width <= box.bottom - box.top && width <= box.right - box.left;
+            if (kind == 2 && width > box.right - box.left) {
+                EXPECT_EQ(surface.Count(Blue), 0u) << "width " << width;
+                continue;
+            }
             EXPECT_EQ(surface.PaintedOutside(box), !fits) << "width " << width << " kind " << kind;
             EXPECT_GT(surface.Count(Blue), 0u) << "width " << width << " kind " << kind;
         }
