@@ -22,10 +22,10 @@ void BoxCast::Draw(OffscreenMap& map) const {
     }
     if (fillPattern != PatternNone) {
         SelectBrush(map, BrushSource::Fill);
-        PaintFigure(dc, innerBounds);
+        PaintFigure(dc, InnerBounds());
     } else if (penPattern != PatternNone) {
         SelectOwnedBrush(map,
                          win::CreateSolidBrush(ColourFromIndex(static_cast<uint16_t>(fillBack))));
-        PaintFigure(dc, innerBounds);
+        PaintFigure(dc, InnerBounds());
     }
 }

@@ -5,14 +5,6 @@
 #include "src/imaging/colour_table.h"
 #include "src/imaging/offscreen_map.h"
 
-CastObject::CastObject(CastKind kind, const CastFields& fields)
-    : kind(kind), bounds{fields.left, fields.top, fields.right, fields.bottom},
-      fillFore(fields.fillFore), fillBack(fields.fillBack), penFore(fields.penFore),
-      penBack(fields.penBack), fillPattern(fields.fillPattern), penPattern(fields.penPattern),
-      penSize(fields.penSize), innerBounds(bounds) {
-    win::InflateRect(&innerBounds, -penSize, -penSize);
-}
-
 void CastObject::SelectPen(OffscreenMap& map) const {
     if (penPattern == PatternNone) {
         SelectOwnedPen(map, win::HPEN(win::GetStockObject(win::NULL_PEN)));

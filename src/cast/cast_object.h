@@ -20,7 +20,14 @@ public:
     // Which pattern and colour pair a brush is made from.
     enum class BrushSource { Fill, PenPattern };
 
-    CastObject(CastKind kind, const CastFields& fields);
+    // Colour indices keep their low 16 bits, all that a colour lookup takes.
+    CastObject(CastKind kind, const CastFields& fields)
+        : kind(kind), fillPattern(fields.fillPattern), penPattern(fields.penPattern),
+          penSize(fields.penSize), bounds{fields.left, fields.top, fields.right, fields.bottom},
+          fillFore(static_cast<uint16_t>(fields.fillFore)),
+          fillBack(static_cast<uint16_t>(fields.fillBack)),
+          penFore(static_cast<uint16_t>(fields.penFore)),
+          penBack(static_cast<uint16_t>(fields.penBack)) {}
     virtual ~CastObject() = default;
     CastObject(const CastObject&) = delete;
     CastObject& operator=(const CastObject&) = delete;
@@ -37,7 +44,12 @@ public:
     uint16_t FillPattern() const { return fillPattern; }
     uint16_t PenPattern() const { return penPattern; }
     uint16_t PenSize() const { return penSize; }
-    const win::RECT& InnerBounds() const { return innerBounds; }
+    // bounds shrunk by penSize on every side, as computed even when it turns inside out.
+    win::RECT InnerBounds() const {
+        win::RECT inner = bounds;
+        win::InflateRect(&inner, -penSize, -penSize);
+        return inner;
+    }
 
     // Hands the object's pen to the map: the stock null pen for pen pattern 255, otherwise
     // an inside-frame pen of width penSize in penBack for pattern 0 and in penFore for every
@@ -63,15 +75,14 @@ public:
     static void SelectOwnedBrush(OffscreenMap& map, win::HBRUSH brush);
 
 protected:
+    // Objects are many and small: the fields are laid out without gaps.
     CastKind kind;
-    win::RECT bounds;
-    uint32_t fillFore;
-    uint32_t fillBack;
-    uint32_t penFore;
-    uint32_t penBack;
     uint16_t fillPattern;
     uint16_t penPattern;
     uint16_t penSize;
-    // bounds shrunk by penSize on every side, kept as computed even when it turns inside out.
-    win::RECT innerBounds;
+    win::RECT bounds;
+    uint16_t fillFore;
+    uint16_t fillBack;
+    uint16_t penFore;
+    uint16_t penBack;
 };

@@ -7,14 +7,31 @@
 
 #include "src/cast/cast_object.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <new>
 
 class PolygonCast : public CastObject {
 public:
     // Copies count points; when count is not above 0, points is null or the copy cannot
     // be allocated, the polygon keeps no points.
-    PolygonCast(CastKind kind, const CastFields& fields, int16_t count, const win::POINT* points);
+    PolygonCast(CastKind kind, const CastFields& fields, int16_t count, const win::POINT* points)
+        : CastObject(kind, fields) {
+        if (count <= 0 || !points) {
+            return;
+        }
+        win::POINT* copy = fewPoints.data();
+        if (count > FewPoints) {
+            manyPoints.reset(new (std::nothrow) win::POINT[count]);
+            if (!manyPoints) {
+                return;
+            }
+            copy = manyPoints.get();
+        }
+        std::copy(points, points + count, copy);
+        pointCount = count;
+    }
 
     void Draw(OffscreenMap& map) const override;
 

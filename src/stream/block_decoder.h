@@ -65,9 +65,6 @@ private:
     RecordEnd DecodeFrameRecord(BodyReader& body);
     RecordEnd DecodeCastGroup(BodyReader& body);
     RecordEnd DecodeCastMember(BodyReader& body);
-    // Reads one cast object record and, when build is set, makes its object into object.
-    // Records of type 7 and above make no object and leave it null.
-    RecordEnd DecodeCastObject(BodyReader& body, bool build, CastObject*& object);
 
     DecodeTarget target;
     // The points of a polygon of at most SmallPointList points, while it is built.
