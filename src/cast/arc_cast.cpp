@@ -11,6 +11,5 @@ void ArcCast::Draw(OffscreenMap& map) const {
     SelectPen(map);
     // The platform's arc runs counterclockwise from its start point, so it is given the
     // end point first to run clockwise from startAngle.
-    win::Arc(dc, bounds.left, bounds.top, bounds.right, bounds.bottom, endPoint.x, endPoint.y,
-             startPoint.x, startPoint.y);
+    win::Arc(dc, left, top, right, bottom, endPoint.x, endPoint.y, startPoint.x, startPoint.y);
 }

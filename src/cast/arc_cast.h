@@ -11,8 +11,8 @@
 class ArcCast : public CastObject {
 public:
     ArcCast(CastKind kind, const CastFields& fields, int16_t startAngle, int16_t arcAngle)
-        : CastObject(kind, fields), startPoint(ArcPointForAngle(bounds, startAngle)),
-          endPoint(ArcPointForAngle(bounds, static_cast<int16_t>(startAngle + arcAngle))) {}
+        : CastObject(kind, fields), startPoint(ArcPointForAngle(Bounds(), startAngle)),
+          endPoint(ArcPointForAngle(Bounds(), static_cast<int16_t>(startAngle + arcAngle))) {}
 
     void Draw(OffscreenMap& map) const override;
 

@@ -12,13 +12,13 @@ void BoxCast::Draw(OffscreenMap& map) const {
     if (penPattern == PatternSolidBack || penPattern == PatternSolidFore) {
         SelectPen(map);
         SelectBrush(map, BrushSource::Fill);
-        PaintFigure(dc, bounds);
+        PaintFigure(dc, Bounds());
         return;
     }
     SelectOwnedPen(map, win::HPEN(win::GetStockObject(win::NULL_PEN)));
     if (penPattern != PatternNone) {
         SelectBrush(map, BrushSource::PenPattern);
-        PaintFigure(dc, bounds);
+        PaintFigure(dc, Bounds());
     }
     if (fillPattern != PatternNone) {
         SelectBrush(map, BrushSource::Fill);

@@ -22,12 +22,12 @@ public:
 
     // Colour indices keep their low 16 bits, all that a colour lookup takes.
     CastObject(CastKind kind, const CastFields& fields)
-        : kind(kind), fillPattern(fields.fillPattern), penPattern(fields.penPattern),
-          penSize(fields.penSize), bounds{fields.left, fields.top, fields.right, fields.bottom},
-          fillFore(static_cast<uint16_t>(fields.fillFore)),
+        : kind(kind), left(fields.left), top(fields.top), right(fields.right),
+          bottom(fields.bottom), fillFore(static_cast<uint16_t>(fields.fillFore)),
           fillBack(static_cast<uint16_t>(fields.fillBack)),
           penFore(static_cast<uint16_t>(fields.penFore)),
-          penBack(static_cast<uint16_t>(fields.penBack)) {}
+          penBack(static_cast<uint16_t>(fields.penBack)), fillPattern(fields.fillPattern),
+          penPattern(fields.penPattern), penSize(fields.penSize) {}
     virtual ~CastObject() = default;
     CastObject(const CastObject&) = delete;
     CastObject& operator=(const CastObject&) = delete;
@@ -36,7 +36,7 @@ public:
     virtual void Draw(OffscreenMap& map) const = 0;
 
     CastKind Kind() const { return kind; }
-    const win::RECT& Bounds() const { return bounds; }
+    win::RECT Bounds() const { return {left, top, right, bottom}; }
     uint32_t FillFore() const { return fillFore; }
     uint32_t FillBack() const { return fillBack; }
     uint32_t PenFore() const { return penFore; }
@@ -46,7 +46,7 @@ public:
     uint16_t PenSize() const { return penSize; }
     // bounds shrunk by penSize on every side, as computed even when it turns inside out.
     win::RECT InnerBounds() const {
-        win::RECT inner = bounds;
+        win::RECT inner = Bounds();
         win::InflateRect(&inner, -penSize, -penSize);
         return inner;
     }
@@ -75,14 +75,17 @@ public:
     static void SelectOwnedBrush(OffscreenMap& map, win::HBRUSH brush);
 
 protected:
-    // Objects are many and small: the fields are laid out without gaps.
+    // Objects are many and small: the fields are kept in the record's order, without gaps.
     CastKind kind;
-    uint16_t fillPattern;
-    uint16_t penPattern;
-    uint16_t penSize;
-    win::RECT bounds;
+    int16_t left;
+    int16_t top;
+    int16_t right;
+    int16_t bottom;
     uint16_t fillFore;
     uint16_t fillBack;
     uint16_t penFore;
     uint16_t penBack;
+    uint16_t fillPattern;
+    uint16_t penPattern;
+    uint16_t penSize;
 };

@@ -8,6 +8,7 @@
 #include "src/player/record_storage.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -50,6 +51,15 @@ template <class T> T* TryNewArray(std::size_t count) {
         return nullptr;
     }
     return new (std::nothrow) T[count]();
+}
+
+// A buffer of count bytes with nothing set, for one filled at once, or null; released with
+// delete[].
+inline uint8_t* TryNewBuffer(std::size_t count) {
+    if (!AllocationAllowed(count)) {
+        return nullptr;
+    }
+    return new (std::nothrow) uint8_t[count];
 }
 
 // Storage for count records in record storage, none of them made yet, or null; the caller
