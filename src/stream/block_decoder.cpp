@@ -21,6 +21,10 @@ namespace {
 // The smallest cast object record: the type byte and the common block.
 constexpr int32_t SmallestObjectRecord = 13;
 
+// A polygon of up to this many points goes from its record straight into its object; the
+// points of a longer one are first listed in memory of the decoder's own.
+constexpr int32_t SmallPointList = 64;
+
 // Counts are compared as signed 16-bit values, so a stored count from 32768 up is
 // negative and counts nothing.
 int32_t CountOf(uint16_t stored) {
@@ -226,11 +230,9 @@ bool MakeTextCast(std::unique_ptr<CastObject>& slot, const uint8_t* record) {
 
 // Reads the cast object record at record, which must end at or before end, and, when a
 // slot is given, makes its object into it; records of type 7 and above make none and
-// leave the slot empty. smallPoints holds the points of a polygon of up to SmallPointList
-// points while it is made.
+// leave the slot empty.
 ObjectRead DecodeCastObject(const uint8_t* record, const uint8_t* end,
-                            std::unique_ptr<CastObject>* slot, win::POINT* smallPoints,
-                            int32_t smallPointList) {
+                            std::unique_ptr<CastObject>* slot) {
     if (end - record < SmallestObjectRecord) {
         return ObjectOverrun;
     }
@@ -256,22 +258,26 @@ ObjectRead DecodeCastObject(const uint8_t* record, const uint8_t* end,
         if (!slot) {
             break;
         }
-        // The constructor copies the points: a small list is built in the decoder's own
-        // list, a larger one in memory of its own.
-        std::unique_ptr<win::POINT[]> large;
-        win::POINT* points = smallPoints;
-        if (pointCount > smallPointList) {
-            large.reset(TryNewArray<win::POINT>(static_cast<size_t>(pointCount)));
-            if (!large) {
-                return ObjectMemoryShort;
-            }
-            points = large.get();
+        const auto storedPoint = [stored](int16_t i) {
+            return win::POINT{stored[2 * i], stored[2 * i + 1]};
+        };
+        if (pointCount <= SmallPointList) {
+            made = MakeInto<PolygonCast>(*slot, kind, common, static_cast<int16_t>(pointCount),
+                                         storedPoint);
+            break;
         }
-        for (int32_t i = 0; i < pointCount; ++i) {
-            points[i] = win::POINT{stored[2 * i], stored[2 * i + 1]};
+        // A long list is first built in memory of the decoder's own, which the constructor
+        // copies.
+        std::unique_ptr<win::POINT[]> points(
+            TryNewArray<win::POINT>(static_cast<size_t>(pointCount)));
+        if (!points) {
+            return ObjectMemoryShort;
+        }
+        for (int16_t i = 0; i < pointCount; ++i) {
+            points[i] = storedPoint(i);
         }
         made = MakeInto<PolygonCast>(*slot, kind, common, static_cast<int16_t>(pointCount),
-                                     pointCount > 0 ? points : nullptr);
+                                     points.get());
         break;
     }
     case 1:
@@ -358,8 +364,7 @@ BlockDecoder::RecordEnd BlockDecoder::DecodeCastMember(BodyReader& body) {
         }
     }
     for (int32_t i = 0; i < count; ++i) {
-        const ObjectRead read = DecodeCastObject(at, end, build ? &objects[i] : nullptr,
-                                                 smallPoints.data(), SmallPointList);
+        const ObjectRead read = DecodeCastObject(at, end, build ? &objects[i] : nullptr);
         if (read.memoryShort) {
             return RecordEnd::MemoryShortage;
         }

@@ -12,7 +12,6 @@
 
 #include "platform/windows.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -67,7 +66,4 @@ private:
     RecordEnd DecodeCastMember(BodyReader& body);
 
     DecodeTarget target;
-    // The points of a polygon of at most SmallPointList points, while it is built.
-    static constexpr int32_t SmallPointList = 64;
-    std::array<win::POINT, SmallPointList> smallPoints;
 };
