@@ -25,7 +25,7 @@ void BoxCast::Draw(OffscreenMap& map) const {
         PaintFigure(dc, InnerBounds());
     } else if (penPattern != PatternNone) {
         SelectOwnedBrush(map,
-                         win::CreateSolidBrush(ColourFromIndex(static_cast<uint16_t>(fillBack))));
+                         win::CreateSolidBrush(ColourFromIndex(static_cast<uint16_t>(FillBack()))));
         PaintFigure(dc, InnerBounds());
     }
 }

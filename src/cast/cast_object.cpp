@@ -10,7 +10,7 @@ void CastObject::SelectPen(OffscreenMap& map) const {
         SelectOwnedPen(map, win::HPEN(win::GetStockObject(win::NULL_PEN)));
         return;
     }
-    uint32_t colourIndex = penPattern == PatternSolidBack ? penBack : penFore;
+    uint32_t colourIndex = penPattern == PatternSolidBack ? PenBack() : PenFore();
     SelectOwnedPen(map, win::CreatePen(win::PS_INSIDEFRAME, penSize,
                                        ColourFromIndex(static_cast<uint16_t>(colourIndex))));
 }
@@ -23,7 +23,7 @@ void CastObject::SelectBrush(OffscreenMap& map, BrushSource source) const {
         return;
     }
     win::HBRUSH brush;
-    if (MakePatternBrush(map, pattern, fill ? fillFore : penFore, fill ? fillBack : penBack,
+    if (MakePatternBrush(map, pattern, fill ? FillFore() : PenFore(), fill ? FillBack() : PenBack(),
                          brush)) {
         SelectOwnedBrush(map, brush);
     }

@@ -25,8 +25,8 @@ void PolygonCast::DrawRegion(OffscreenMap& map) const {
     win::HDC dc = map.GetSafeHdc();
     win::HBRUSH fillBrush;
     win::HBRUSH penBrush;
-    MakePatternBrush(map, fillPattern, fillFore, fillBack, fillBrush);
-    MakePatternBrush(map, penPattern, penFore, penBack, penBrush);
+    MakePatternBrush(map, fillPattern, FillFore(), FillBack(), fillBrush);
+    MakePatternBrush(map, penPattern, PenFore(), PenBack(), penBrush);
     win::HRGN region = win::CreatePolygonRgn(Points(), pointCount, win::ALTERNATE);
     if (fillPattern != PatternNone) {
         win::FillRgn(dc, region, fillBrush);
