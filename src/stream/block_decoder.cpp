@@ -88,19 +88,26 @@ BlockDecoder::RecordEnd BlockDecoder::DecodeBody(BodyReader& body) {
 }
 
 BlockDecoder::RecordEnd BlockDecoder::DecodeFrameRecord(BodyReader& body) {
-    auto number = static_cast<int16_t>(body.ReadWord());
+    // The record is read in place, each field checked against the end of the body.
+    const uint8_t* const first = body.Here();
+    const uint8_t* const end = first + body.Remaining();
+    if (end - first < 3) {
+        return RecordEnd::Overrun;
+    }
+    const auto number = static_cast<int16_t>(ReadWordBE(first));
     if (number == 0) {
-        body.Skip(1);
-        return body.Overran() ? RecordEnd::Overrun : RecordEnd::Done;
+        body.Skip(3);
+        return RecordEnd::Done;
     }
-    uint8_t count = body.ReadByte();
-    int16_t sound = 0;
-    if (target.longForm) {
-        sound = static_cast<int16_t>(body.ReadWord());
-        body.Skip(1);
+    const int32_t fieldsLength = target.longForm ? 6 : 3;
+    if (end - first < fieldsLength) {
+        return RecordEnd::Overrun;
     }
+    const uint8_t count = first[2];
+    const int16_t sound = target.longForm ? static_cast<int16_t>(ReadWordBE(first + 3)) : 0;
+    const uint8_t* at = first + fieldsLength;
     // Every entry takes at least its flag byte.
-    if (body.Overran() || count > body.Remaining()) {
+    if (count > end - at) {
         return RecordEnd::Overrun;
     }
     const int32_t explicitRest = target.longForm ? 10 : 8;
@@ -108,11 +115,18 @@ BlockDecoder::RecordEnd BlockDecoder::DecodeFrameRecord(BodyReader& body) {
     // A frame numbered outside the table is read over and dropped.
     if (number < 1 || number > target.frameCount) {
         for (int i = 0; i < count; ++i) {
-            if (body.ReadByte() != 0) {
-                body.Skip(explicitRest);
+            if (at == end) {
+                return RecordEnd::Overrun;
+            }
+            if (*at++ != 0) {
+                if (end - at < explicitRest) {
+                    return RecordEnd::Overrun;
+                }
+                at += explicitRest;
             }
         }
-        return body.Overran() ? RecordEnd::Overrun : RecordEnd::Done;
+        body.Skip(static_cast<int32_t>(at - first));
+        return RecordEnd::Done;
     }
 
     std::unique_ptr<Frame> frame(TryNew<Frame>());
@@ -133,17 +147,15 @@ BlockDecoder::RecordEnd BlockDecoder::DecodeFrameRecord(BodyReader& body) {
     const Frame* previous = number >= 2 ? target.frames[number - 2].get() : nullptr;
     const Placement* copied = previous ? previous->placements : nullptr;
     const int copyable = previous ? previous->placementCount : 0;
-    // The entries are read in place, each checked against the end of the body.
-    const uint8_t* const first = body.Here();
-    const uint8_t* at = first;
-    const uint8_t* const end = first + body.Remaining();
+    // When the entries would fit even if all were explicit, none needs a check of its own.
+    const bool fits = end - at >= count * (1 + explicitRest);
     for (int i = 0; i < count; ++i) {
         Placement* placement = frame->placements + i;
-        if (at == end) {
+        if (!fits && at == end) {
             return RecordEnd::Overrun;
         }
         if (*at++ != 0) {
-            if (end - at < explicitRest) {
+            if (!fits && end - at < explicitRest) {
                 return RecordEnd::Overrun;
             }
             new (placement) Placement{static_cast<int16_t>(ReadWordBE(at + 1)),
