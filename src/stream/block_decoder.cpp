@@ -240,9 +240,9 @@ bool MakeTextCast(std::unique_ptr<CastObject>& slot, const uint8_t* record) {
     return object != nullptr;
 }
 
-// Reads the cast object record at record, which must end at or before end, and, when a
-// slot is given, makes its object into it; records of type 7 and above make none and
-// leave the slot empty.
+// Reads the cast object record at record, which must end at or before end to be read at
+// all, and, when a slot is given, makes its object into it; records of type 7 and above
+// make none and leave the slot empty.
 ObjectRead DecodeCastObject(const uint8_t* record, const uint8_t* end,
                             std::unique_ptr<CastObject>* slot) {
     if (end - record < SmallestObjectRecord) {
