@@ -1,12 +1,7 @@
 #include "src/cast/arc_cast.h"
 
-#include "src/cast/arc_point.h"
 #include "src/cast/pattern_number.h"
 #include "src/imaging/offscreen_map.h"
-
-ArcCast::ArcCast(CastKind kind, const CastFields& fields, int16_t startAngle, int16_t arcAngle)
-    : CastObject(kind, fields), startPoint(ArcPointForAngle(bounds, startAngle)),
-      endPoint(ArcPointForAngle(bounds, static_cast<int16_t>(startAngle + arcAngle))) {}
 
 void ArcCast::Draw(OffscreenMap& map) const {
     win::HDC dc = map.GetSafeHdc();
@@ -16,6 +11,5 @@ void ArcCast::Draw(OffscreenMap& map) const {
     SelectPen(map);
     // The platform's arc runs counterclockwise from its start point, so it is given the
     // end point first to run clockwise from startAngle.
-    win::Arc(dc, bounds.left, bounds.top, bounds.right, bounds.bottom, endPoint.x, endPoint.y,
-             startPoint.x, startPoint.y);
+    win::Arc(dc, left, top, right, bottom, endPoint.x, endPoint.y, startPoint.x, startPoint.y);
 }

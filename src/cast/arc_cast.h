@@ -5,11 +5,14 @@
 // that coincide (an extent of 0 or a multiple of 360) give the whole ellipse.
 #pragma once
 
+#include "src/cast/arc_point.h"
 #include "src/cast/cast_object.h"
 
 class ArcCast : public CastObject {
 public:
-    ArcCast(CastKind kind, const CastFields& fields, int16_t startAngle, int16_t arcAngle);
+    ArcCast(CastKind kind, const CastFields& fields, int16_t startAngle, int16_t arcAngle)
+        : CastObject(kind, fields), startPoint(ArcPointForAngle(Bounds(), startAngle)),
+          endPoint(ArcPointForAngle(Bounds(), static_cast<int16_t>(startAngle + arcAngle))) {}
 
     void Draw(OffscreenMap& map) const override;
 

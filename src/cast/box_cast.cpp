@@ -12,20 +12,20 @@ void BoxCast::Draw(OffscreenMap& map) const {
     if (penPattern == PatternSolidBack || penPattern == PatternSolidFore) {
         SelectPen(map);
         SelectBrush(map, BrushSource::Fill);
-        PaintFigure(dc, bounds);
+        PaintFigure(dc, Bounds());
         return;
     }
     SelectOwnedPen(map, win::HPEN(win::GetStockObject(win::NULL_PEN)));
     if (penPattern != PatternNone) {
         SelectBrush(map, BrushSource::PenPattern);
-        PaintFigure(dc, bounds);
+        PaintFigure(dc, Bounds());
     }
     if (fillPattern != PatternNone) {
         SelectBrush(map, BrushSource::Fill);
-        PaintFigure(dc, innerBounds);
+        PaintFigure(dc, InnerBounds());
     } else if (penPattern != PatternNone) {
         SelectOwnedBrush(map,
-                         win::CreateSolidBrush(ColourFromIndex(static_cast<uint16_t>(fillBack))));
-        PaintFigure(dc, innerBounds);
+                         win::CreateSolidBrush(ColourFromIndex(static_cast<uint16_t>(FillBack()))));
+        PaintFigure(dc, InnerBounds());
     }
 }

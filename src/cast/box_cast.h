@@ -2,7 +2,7 @@
 // rectangle) share how the pen pattern, fill pattern and pen size become outline and fill.
 // A solid pen (pattern 0 or 12) outlines the figure on bounds inside the bounds and the
 // fill brush fills it. Otherwise the outline is painted as a brush under the null pen:
-// the whole figure in the pen pattern, then the figure on innerBounds in the fill, or in
+// the whole figure in the pen pattern, then the figure on the inner bounds in the fill, or in
 // solid fillBack when there is no fill, which leaves a ring penSize wide.
 #pragma once
 

@@ -1,7 +1,6 @@
 #include "src/cast/cast_member.h"
 
 #include "src/imaging/offscreen_map.h"
-#include "src/player/allocation.h"
 
 void CastObjectSlotsRelease::operator()(std::unique_ptr<CastObject>* slots) const noexcept {
     for (std::size_t i = 0; i < count; ++i) {
@@ -9,16 +8,6 @@ void CastObjectSlotsRelease::operator()(std::unique_ptr<CastObject>* slots) cons
     }
     ReleaseRecordStorage(slots, count * sizeof *slots);
 }
-
-CastMember::ObjectArray CastMember::TryNewObjectArray(std::size_t count) {
-    return ObjectArray(TryNewRecords<std::unique_ptr<CastObject>>(count),
-                       CastObjectSlotsRelease{count});
-}
-
-CastMember::CastMember(int width, int height, int16_t objectCount, ObjectArray objects,
-                       OffscreenMap* map, win::HPALETTE palette)
-    : memberRect{0, 0, width, height}, palette(palette), map(map),
-      objectCount(objects && objectCount > 0 ? objectCount : 0), objects(std::move(objects)) {}
 
 CastMember::~CastMember() {
     // The array's own destruction would go last to first.

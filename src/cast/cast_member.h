@@ -7,10 +7,12 @@
 
 #include "platform/windows.h"
 #include "src/cast/cast_object.h"
+#include "src/player/allocation.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 class OffscreenMap;
 
@@ -27,12 +29,17 @@ public:
     using ObjectArray = std::unique_ptr<std::unique_ptr<CastObject>[], CastObjectSlotsRelease>;
 
     // count empty slots; none when the allocation gate refuses them or memory is short.
-    static ObjectArray TryNewObjectArray(std::size_t count);
+    static ObjectArray TryNewObjectArray(std::size_t count) {
+        return ObjectArray(TryNewRecords<std::unique_ptr<CastObject>>(count),
+                           CastObjectSlotsRelease{count});
+    }
 
     // Takes over objects, an array of objectCount entries of which any may be empty. The
     // map is not owned; the palette is the animation's, selected into the map at each draw.
     CastMember(int width, int height, int16_t objectCount, ObjectArray objects, OffscreenMap* map,
-               win::HPALETTE palette);
+               win::HPALETTE palette)
+        : memberRect{0, 0, width, height}, palette(palette), map(map),
+          objectCount(objects && objectCount > 0 ? objectCount : 0), objects(std::move(objects)) {}
     // Destroys the objects first to last, in the record's order (their fonts are deleted
     // in that order too), then frees the array.
     virtual ~CastMember();

@@ -5,20 +5,12 @@
 #include "src/imaging/colour_table.h"
 #include "src/imaging/offscreen_map.h"
 
-CastObject::CastObject(CastKind kind, const CastFields& fields)
-    : kind(kind), bounds{fields.left, fields.top, fields.right, fields.bottom},
-      fillFore(fields.fillFore), fillBack(fields.fillBack), penFore(fields.penFore),
-      penBack(fields.penBack), fillPattern(fields.fillPattern), penPattern(fields.penPattern),
-      penSize(fields.penSize), innerBounds(bounds) {
-    win::InflateRect(&innerBounds, -penSize, -penSize);
-}
-
 void CastObject::SelectPen(OffscreenMap& map) const {
     if (penPattern == PatternNone) {
         SelectOwnedPen(map, win::HPEN(win::GetStockObject(win::NULL_PEN)));
         return;
     }
-    uint32_t colourIndex = penPattern == PatternSolidBack ? penBack : penFore;
+    uint32_t colourIndex = penPattern == PatternSolidBack ? PenBack() : PenFore();
     SelectOwnedPen(map, win::CreatePen(win::PS_INSIDEFRAME, penSize,
                                        ColourFromIndex(static_cast<uint16_t>(colourIndex))));
 }
@@ -31,7 +23,7 @@ void CastObject::SelectBrush(OffscreenMap& map, BrushSource source) const {
         return;
     }
     win::HBRUSH brush;
-    if (MakePatternBrush(map, pattern, fill ? fillFore : penFore, fill ? fillBack : penBack,
+    if (MakePatternBrush(map, pattern, fill ? FillFore() : PenFore(), fill ? FillBack() : PenBack(),
                          brush)) {
         SelectOwnedBrush(map, brush);
     }

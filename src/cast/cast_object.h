@@ -10,6 +10,7 @@
 #include "src/cast/cast_fields.h"
 #include "src/cast/cast_kind.h"
 #include "src/player/record_storage.h"
+#include "src/stream/header.h"
 
 #include <cstdint>
 
@@ -20,7 +21,18 @@ public:
     // Which pattern and colour pair a brush is made from.
     enum class BrushSource { Fill, PenPattern };
 
-    CastObject(CastKind kind, const CastFields& fields);
+    // Every field keeps its low 8 bits, all that a record holds.
+    CastObject(CastKind kind, const CastFields& fields)
+        : type(static_cast<int8_t>(kind)), left(static_cast<uint8_t>(fields.left)),
+          top(static_cast<uint8_t>(fields.top)), right(static_cast<uint8_t>(fields.right)),
+          bottom(static_cast<uint8_t>(fields.bottom)),
+          fillForeByte(ColourByteFromIndex(fields.fillFore)),
+          fillBackByte(ColourByteFromIndex(fields.fillBack)),
+          penForeByte(ColourByteFromIndex(fields.penFore)),
+          penBackByte(ColourByteFromIndex(fields.penBack)),
+          fillPattern(static_cast<uint8_t>(fields.fillPattern)),
+          penPattern(static_cast<uint8_t>(fields.penPattern)),
+          penSize(static_cast<uint8_t>(fields.penSize)) {}
     virtual ~CastObject() = default;
     CastObject(const CastObject&) = delete;
     CastObject& operator=(const CastObject&) = delete;
@@ -28,16 +40,21 @@ public:
     // Draws the object into the map. A map without a device context gets nothing.
     virtual void Draw(OffscreenMap& map) const = 0;
 
-    CastKind Kind() const { return kind; }
-    const win::RECT& Bounds() const { return bounds; }
-    uint32_t FillFore() const { return fillFore; }
-    uint32_t FillBack() const { return fillBack; }
-    uint32_t PenFore() const { return penFore; }
-    uint32_t PenBack() const { return penBack; }
+    CastKind Kind() const { return static_cast<CastKind>(type); }
+    win::RECT Bounds() const { return {left, top, right, bottom}; }
+    uint32_t FillFore() const { return ColourIndexFromByte(fillForeByte); }
+    uint32_t FillBack() const { return ColourIndexFromByte(fillBackByte); }
+    uint32_t PenFore() const { return ColourIndexFromByte(penForeByte); }
+    uint32_t PenBack() const { return ColourIndexFromByte(penBackByte); }
     uint16_t FillPattern() const { return fillPattern; }
     uint16_t PenPattern() const { return penPattern; }
     uint16_t PenSize() const { return penSize; }
-    const win::RECT& InnerBounds() const { return innerBounds; }
+    // bounds shrunk by penSize on every side, as computed even when it turns inside out.
+    win::RECT InnerBounds() const {
+        win::RECT inner = Bounds();
+        win::InflateRect(&inner, -penSize, -penSize);
+        return inner;
+    }
 
     // Hands the object's pen to the map: the stock null pen for pen pattern 255, otherwise
     // an inside-frame pen of width penSize in penBack for pattern 0 and in penFore for every
@@ -63,15 +80,19 @@ public:
     static void SelectOwnedBrush(OffscreenMap& map, win::HBRUSH brush);
 
 protected:
-    CastKind kind;
-    win::RECT bounds;
-    uint32_t fillFore;
-    uint32_t fillBack;
-    uint32_t penFore;
-    uint32_t penBack;
-    uint16_t fillPattern;
-    uint16_t penPattern;
-    uint16_t penSize;
-    // bounds shrunk by penSize on every side, kept as computed even when it turns inside out.
-    win::RECT innerBounds;
+    // The fields as the record stores them, a byte each and in its order, the colours as
+    // their indices plus one: objects are many, and so they stay small and are made from
+    // their records in a few moves.
+    int8_t type;
+    uint8_t left;
+    uint8_t top;
+    uint8_t right;
+    uint8_t bottom;
+    uint8_t fillForeByte;
+    uint8_t fillBackByte;
+    uint8_t penForeByte;
+    uint8_t penBackByte;
+    uint8_t fillPattern;
+    uint8_t penPattern;
+    uint8_t penSize;
 };

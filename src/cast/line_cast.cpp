@@ -9,6 +9,6 @@ void LineCast::Draw(OffscreenMap& map) const {
         return;
     }
     SelectPen(map);
-    win::MoveTo(dc, bounds.left, bounds.top);
-    win::LineTo(dc, bounds.right, bounds.bottom);
+    win::MoveTo(dc, left, top);
+    win::LineTo(dc, right, bottom);
 }

@@ -3,27 +3,6 @@
 #include "src/cast/pattern_number.h"
 #include "src/imaging/offscreen_map.h"
 
-#include <algorithm>
-#include <new>
-
-PolygonCast::PolygonCast(CastKind kind, const CastFields& fields, int16_t count,
-                         const win::POINT* source)
-    : CastObject(kind, fields) {
-    if (count <= 0 || !source) {
-        return;
-    }
-    win::POINT* copy = fewPoints.data();
-    if (count > FewPoints) {
-        manyPoints.reset(new (std::nothrow) win::POINT[count]);
-        if (!manyPoints) {
-            return;
-        }
-        copy = manyPoints.get();
-    }
-    std::copy(source, source + count, copy);
-    pointCount = count;
-}
-
 void PolygonCast::Draw(OffscreenMap& map) const {
     win::HDC dc = map.GetSafeHdc();
     if (!dc || !Points()) {
@@ -46,8 +25,8 @@ void PolygonCast::DrawRegion(OffscreenMap& map) const {
     win::HDC dc = map.GetSafeHdc();
     win::HBRUSH fillBrush;
     win::HBRUSH penBrush;
-    MakePatternBrush(map, fillPattern, fillFore, fillBack, fillBrush);
-    MakePatternBrush(map, penPattern, penFore, penBack, penBrush);
+    MakePatternBrush(map, fillPattern, FillFore(), FillBack(), fillBrush);
+    MakePatternBrush(map, penPattern, PenFore(), PenBack(), penBrush);
     win::HRGN region = win::CreatePolygonRgn(Points(), pointCount, win::ALTERNATE);
     if (fillPattern != PatternNone) {
         win::FillRgn(dc, region, fillBrush);

@@ -9,12 +9,39 @@
 
 #include <array>
 #include <memory>
+#include <new>
+#include <type_traits>
 
 class PolygonCast : public CastObject {
 public:
     // Copies count points; when count is not above 0, points is null or the copy cannot
     // be allocated, the polygon keeps no points.
-    PolygonCast(CastKind kind, const CastFields& fields, int16_t count, const win::POINT* points);
+    PolygonCast(CastKind kind, const CastFields& fields, int16_t count, const win::POINT* points)
+        : PolygonCast(kind, fields, points ? count : int16_t{0},
+                      [points](int16_t i) { return points[i]; }) {}
+
+    // Takes count points, the i-th as pointAt(i) gives it, with the same rules: a stream's
+    // points go straight from their record into the polygon.
+    template <class PointAt>
+    requires std::is_invocable_r_v<win::POINT, PointAt, int16_t>
+    PolygonCast(CastKind kind, const CastFields& fields, int16_t count, PointAt pointAt)
+        : CastObject(kind, fields) {
+        if (count <= 0) {
+            return;
+        }
+        win::POINT* copy = fewPoints.data();
+        if (count > FewPoints) {
+            manyPoints.reset(new (std::nothrow) win::POINT[count]);
+            if (!manyPoints) {
+                return;
+            }
+            copy = manyPoints.get();
+        }
+        for (int16_t i = 0; i < count; ++i) {
+            copy[i] = pointAt(i);
+        }
+        pointCount = count;
+    }
 
     void Draw(OffscreenMap& map) const override;
 

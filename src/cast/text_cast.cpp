@@ -10,7 +10,7 @@
 
 TextCast::TextCast(CastKind kind, const CastFields& fields, uint16_t textColour, uint8_t style,
                    uint16_t pointSize, int16_t alignment, const char* fontName, const char* source)
-    : RectCast(kind, fields), textBounds(bounds), textColour(textColour), alignment(alignment) {
+    : RectCast(kind, fields), textBounds(Bounds()), textColour(textColour), alignment(alignment) {
     win::InflateRect(&textBounds, penSize, penSize);
 
     char faceName[FaceNameBufferSize];

@@ -8,6 +8,7 @@
 #include "src/player/record_storage.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -34,6 +35,16 @@ template <class T, class... Args> T* TryNew(Args&&... args) {
     return new (std::nothrow) T(std::forward<Args>(args)...);
 }
 
+// One object, the one make() returns, or null when the gate refuses or memory is short.
+// make runs only once the memory is there, so what it reads to build the object need not
+// be held while the memory is asked for.
+template <class T, class Make> T* TryMake(Make&& make) {
+    if (!AllocationAllowed(sizeof(T))) {
+        return nullptr;
+    }
+    return new (std::nothrow) T(make());
+}
+
 // An array of count value-initialised elements, or null; released with delete[].
 template <class T> T* TryNewArray(std::size_t count) {
     if (count > static_cast<std::size_t>(-1) / sizeof(T) || !AllocationAllowed(count * sizeof(T))) {
@@ -42,19 +53,34 @@ template <class T> T* TryNewArray(std::size_t count) {
     return new (std::nothrow) T[count]();
 }
 
-// An array of count value-initialised records in record storage, or null; given back with
-// ReleaseRecordStorage(array, count * sizeof(T)) once the owner has destroyed the records.
-template <class T> T* TryNewRecords(std::size_t count) {
+// A buffer of count bytes with nothing set, for one filled at once, or null; released with
+// delete[].
+inline uint8_t* TryNewBuffer(std::size_t count) {
+    if (!AllocationAllowed(count)) {
+        return nullptr;
+    }
+    return new (std::nothrow) uint8_t[count];
+}
+
+// Storage for count records in record storage, none of them made yet, or null; the caller
+// makes every record before any is read, and gives the storage back with
+// ReleaseRecordStorage(array, count * sizeof(T)) once the records are destroyed.
+template <class T> T* TryNewRecordStorage(std::size_t count) {
+    static_assert(alignof(T) <= record_storage_detail::Alignment);
     if (count > static_cast<std::size_t>(-1) / sizeof(T) || !AllocationAllowed(count * sizeof(T))) {
         return nullptr;
     }
-    void* block = AllocateRecordStorage(count * sizeof(T));
-    if (!block) {
-        return nullptr;
-    }
-    T* records = static_cast<T*>(block);
-    for (std::size_t i = 0; i < count; ++i) {
-        new (records + i) T();
+    return static_cast<T*>(AllocateRecordStorage(count * sizeof(T)));
+}
+
+// An array of count value-initialised records in record storage, or null; given back as
+// TryNewRecordStorage's.
+template <class T> T* TryNewRecords(std::size_t count) {
+    T* records = TryNewRecordStorage<T>(count);
+    if (records) {
+        for (std::size_t i = 0; i < count; ++i) {
+            new (records + i) T();
+        }
     }
     return records;
 }

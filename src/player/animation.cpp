@@ -174,7 +174,7 @@ bool Animation::KeepPending(const uint8_t* bytes, int32_t length) {
     if (length <= 0) {
         return true;
     }
-    pendingData.reset(TryNewArray<uint8_t>(static_cast<size_t>(length)));
+    pendingData.reset(TryNewBuffer(static_cast<size_t>(length)));
     if (!pendingData) {
         ReportMemoryShortage();
         return false;
@@ -195,7 +195,7 @@ void Animation::FeedData(const uint8_t* bytes, int32_t length) {
         // A joined run larger than a 32-bit count cannot be held either.
         const int64_t joinedLength = static_cast<int64_t>(pendingLength) + length;
         if (joinedLength <= INT32_MAX) {
-            joined.reset(TryNewArray<uint8_t>(static_cast<size_t>(joinedLength)));
+            joined.reset(TryNewBuffer(static_cast<size_t>(joinedLength)));
         }
         if (!joined) {
             // The chunk is lost, so the next one would not continue the pending tail.

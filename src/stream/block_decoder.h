@@ -12,7 +12,6 @@
 
 #include "platform/windows.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -65,12 +64,6 @@ private:
     RecordEnd DecodeFrameRecord(BodyReader& body);
     RecordEnd DecodeCastGroup(BodyReader& body);
     RecordEnd DecodeCastMember(BodyReader& body);
-    // Reads one cast object record and, when build is set, makes its object into object.
-    // Records of type 7 and above make no object and leave it null.
-    RecordEnd DecodeCastObject(BodyReader& body, bool build, CastObject*& object);
 
     DecodeTarget target;
-    // The points of a polygon of at most SmallPointList points, while it is built.
-    static constexpr int32_t SmallPointList = 64;
-    std::array<win::POINT, SmallPointList> smallPoints;
 };

@@ -55,6 +55,11 @@ constexpr uint8_t ColourIndexFromByte(uint8_t stored) {
     return static_cast<uint8_t>(stored - 1);
 }
 
+// The colour byte that stores an index, of which it keeps the low 8 bits.
+constexpr uint8_t ColourByteFromIndex(uint32_t index) {
+    return static_cast<uint8_t>(index + 1);
+}
+
 struct StreamHeader {
     HeaderForm form = HeaderForm::Short;
     // The first word in the long form, 0 in the short form.

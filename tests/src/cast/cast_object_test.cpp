@@ -54,6 +54,26 @@ TEST(CastObject, KeepsTheFieldsOfItsRecord) {
     EXPECT_EQ(rect.FillBack(), PaleYellow);
 }
 
+// A record's fields are bytes, and the object keeps each whole at both ends of its range,
+// colour indices 0 and 255 among them (stored as 1 and 0).
+TEST(CastObject, KeepsEveryFieldAtTheEndsOfItsByte) {
+    for (uint16_t low : {0, 255}) {
+        const uint16_t high = 255 - low;
+        const CastFields fields = Fields({low, high, low, high}, low, high, low, high, high, low,
+                                         static_cast<uint32_t>(high));
+        const RectCast rect(CastKind::Rect, fields);
+        SCOPED_TRACE(low);
+        EXPECT_EQ(rect.Bounds(), (win::RECT{low, high, low, high}));
+        EXPECT_EQ(rect.PenPattern(), low);
+        EXPECT_EQ(rect.PenSize(), high);
+        EXPECT_EQ(rect.PenFore(), low);
+        EXPECT_EQ(rect.PenBack(), high);
+        EXPECT_EQ(rect.FillPattern(), high);
+        EXPECT_EQ(rect.FillFore(), low);
+        EXPECT_EQ(rect.FillBack(), high);
+    }
+}
+
 win::LOGPEN CurrentPen(win::HDC dc) {
     win::LOGPEN pen;
     win::GetObject(win::GetCurrentObject(dc, win::OBJ_PEN), sizeof pen, &pen);
