@@ -103,12 +103,42 @@ CurvedShape RectangleShape(const RECT& box) {
 }
 
 // The outline of a shape in its order around the figure, as a wide pen's path. A shape
-// too small to have an outline is its middle pixel.
+// too small to have an outline is its middle pixel. In a box of odd height the path
+// reaches each end of the middle row from the half below and leaves it for the half
+// above along the same pixels, as the reference's path, made of the lower half and its
+// mirror image, does: the pixels of a run along the middle row are followed out and back,
+// and the pen strokes no step from the tip to the row above.
 std::vector<POINT> PathAround(const CurvedShape& shape) {
-    std::vector<POINT> path = OutlineAroundCentre(shape);
-    if (path.empty()) {
-        path.push_back(POINT{shape.box.left + (shape.box.right - 1 - shape.box.left) / 2,
-                             shape.box.top + (shape.box.bottom - 1 - shape.box.top) / 2});
+    std::vector<POINT> outline = OutlineAroundCentre(shape);
+    if (outline.empty()) {
+        outline.push_back(POINT{shape.box.left + (shape.box.right - 1 - shape.box.left) / 2,
+                                shape.box.top + (shape.box.bottom - 1 - shape.box.top) / 2});
+        return outline;
+    }
+    const int64_t height = int64_t{shape.box.bottom} - shape.box.top;
+    if (height % 2 == 0) {
+        return outline;
+    }
+    const LONG middle = static_cast<LONG>(shape.box.top + height / 2);
+    std::vector<POINT> path;
+    path.reserve(outline.size() + 8);
+    size_t i = 0;
+    while (i < outline.size()) {
+        // A run of the middle row: neighbouring pixels in one direction.
+        size_t end = i + 1;
+        if (outline[i].y == middle && end < outline.size() && outline[end].y == middle) {
+            const LONG step = outline[end].x - outline[i].x;
+            while ((step == 1 || step == -1) && end < outline.size() && outline[end].y == middle &&
+                   outline[end].x - outline[end - 1].x == step) {
+                ++end;
+            }
+        }
+        path.insert(path.end(), outline.begin() + static_cast<ptrdiff_t>(i),
+                    outline.begin() + static_cast<ptrdiff_t>(end));
+        for (size_t back = end - 1; back > i; --back) {
+            path.push_back(outline[back - 1]);
+        }
+        i = end;
     }
     return path;
 }

@@ -144,15 +144,19 @@ private:
     std::vector<std::vector<RowRun>> runs;
 };
 
-// Exact roundings of t = magnitude / (2 * sqrt(lengthSquared)), magnitude >= 0.
+// Exact roundings of t = magnitude / (2 * sqrt(lengthSquared)), magnitude >= 0. For a
+// slanted segment, a t that is exactly a whole number or a half (a segment whose length is
+// a whole number, as 3-4-5) counts as just past it, as the reference rounds such offsets:
+// its halves round away from zero and its ceiling of a whole number is the next one.
 class HalfWidthOffset {
 public:
-    HalfWidthOffset(int64_t magnitude, int64_t lengthSquared)
+    HalfWidthOffset(int64_t magnitude, int64_t lengthSquared, bool slanted)
         : squared(Int128{magnitude} * magnitude), lengthSquared(lengthSquared),
           estimate(static_cast<double>(magnitude) /
-                   (2.0 * std::sqrt(static_cast<double>(lengthSquared)))) {}
+                   (2.0 * std::sqrt(static_cast<double>(lengthSquared)))),
+          exactIsPast(slanted && magnitude != 0) {}
 
-    // ceil(t): the least k >= 0 with (2k)^2 L^2 >= a^2.
+    // ceil(t): the least k >= 0 with (2k)^2 L^2 >= a^2 (> for an exact t taken as past).
     int64_t Ceiling() const {
         int64_t k = std::max<int64_t>(0, static_cast<int64_t>(std::ceil(estimate)) - 1);
         while (!AtLeast(2 * k)) {
@@ -189,19 +193,25 @@ public:
     }
 
 private:
-    // c * L >= a, and c * L <= a, for c >= 0 (c = 2k or an odd number).
-    bool AtLeast(int64_t c) const { return Int128{c} * c * lengthSquared >= squared; }
+    // c * L >= a (> when an exact t counts as past it), and c * L <= a, for c >= 0 (c = 2k
+    // or an odd number).
+    bool AtLeast(int64_t c) const {
+        const Int128 product = Int128{c} * c * lengthSquared;
+        return exactIsPast ? product > squared : product >= squared;
+    }
     bool AtMost(int64_t c) const { return c <= 0 || Int128{c} * c * lengthSquared <= squared; }
 
     Int128 squared;
     int64_t lengthSquared;
     double estimate;
+    bool exactIsPast;
 };
 
 // One component (numerator * width / (2 * length)) of a segment's offset, rounded.
-int64_t RoundComponent(int64_t numerator, int width, int64_t lengthSquared, bool away) {
+int64_t RoundComponent(int64_t numerator, int width, int64_t lengthSquared, bool slanted,
+                       bool away) {
     int64_t magnitude = (numerator < 0 ? -numerator : numerator) * width;
-    HalfWidthOffset offset(magnitude, lengthSquared);
+    HalfWidthOffset offset(magnitude, lengthSquared, slanted);
     if (away) {
         int64_t k = offset.Ceiling();
         return numerator < 0 ? -k : k;
@@ -247,10 +257,11 @@ void ScanSegment(int64_t dx, int64_t dy, int width, int64_t firstRow, int64_t en
     int64_t lengthSquared = dx * dx + dy * dy;
     // n = (-dy, dx) scaled; the side whose offset points right, or down, rounds away.
     bool nIsAway = -dy > 0 || (dy == 0 && dx > 0);
-    Corner n{RoundComponent(-dy, width, lengthSquared, nIsAway),
-             RoundComponent(dx, width, lengthSquared, nIsAway)};
-    Corner m{RoundComponent(dy, width, lengthSquared, !nIsAway),
-             RoundComponent(-dx, width, lengthSquared, !nIsAway)};
+    bool slanted = dx != 0 && dy != 0;
+    Corner n{RoundComponent(-dy, width, lengthSquared, slanted, nIsAway),
+             RoundComponent(dx, width, lengthSquared, slanted, nIsAway)};
+    Corner m{RoundComponent(dy, width, lengthSquared, slanted, !nIsAway),
+             RoundComponent(-dx, width, lengthSquared, slanted, !nIsAway)};
     Corner corners[4] = {{n.x, n.y}, {dx + n.x, dy + n.y}, {dx + m.x, dy + m.y}, {m.x, m.y}};
     int64_t top = corners[0].y;
     int64_t bottom = corners[0].y;

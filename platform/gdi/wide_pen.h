@@ -4,7 +4,8 @@
 // Each segment is the parallelogram between its end points moved out to either side by
 // half the width: the offset (-dy, dx) * width / (2 * length) and its negation, each
 // rounded to whole pixels, the offset pointing right (or straight down) away from zero
-// and the other to the nearest pixel (halves upwards). The parallelogram is filled as a
+// and the other to the nearest pixel (halves upwards). A slanted segment takes an offset
+// that is exactly whole or a half as just past it. The parallelogram is filled as a
 // polygon is: pixels whose centres lie inside, left and top edges included. Every point
 // of the path adds a disc: the area of the one-pixel-pen ellipse in the width x width box
 // whose top left pixel is (x - width / 2, y - width / 2).
