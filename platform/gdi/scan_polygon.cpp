@@ -166,6 +166,17 @@ private:
         if (active.size() < 2) {
             return true;
         }
+        if (active.size() == 2) {
+            // The row of a convex figure: its two crossings wind in opposite directions, so
+            // in either mode the pixels between them are inside.
+            const int64_t left = std::min(active[0].X(), active[1].X());
+            const int64_t right = std::max(active[0].X(), active[1].X());
+            if (left == right) {
+                return true;
+            }
+            spans.push_back(RegionSpan{static_cast<int32_t>(left), static_cast<int32_t>(right)});
+            return sink.Rows(static_cast<int32_t>(y), static_cast<int32_t>(endY), spans);
+        }
         int64_t minX = INT64_MAX;
         int64_t maxX = INT64_MIN;
         for (const EdgeCrossing& crossing : active) {
