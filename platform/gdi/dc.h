@@ -107,9 +107,12 @@ public:
     HBITMAP surface;
     POINT surfaceOrigin;
     RECT surfaceClip;
-    // Set once a drawing call has resolved its pixels (RasterTarget): from then on it may
-    // have painted, and a window's device context shows its surface when released.
+    // Set once a drawing call has resolved its pixels (RasterTarget).
     mutable bool resolved = false;
+    // Surface device contexts: the surface pixels that drawing through this device context
+    // may have changed (empty while it has changed none); a window's device context that
+    // has drawn shows that part of its surface when released.
+    mutable RECT surfaceChanged;
 
 private:
     HPEN pen;
@@ -155,7 +158,11 @@ void FillPixels(uint32_t* out, size_t count, uint32_t pixel);
 // Where one drawing call paints. Resolved at the start of the call and valid during it.
 class RasterTarget {
 public:
-    explicit RasterTarget(const DeviceContext& dc);
+    // What a call does with the pixels: it may write any of them (a surface device
+    // context's surfaceChanged then takes in the whole clip), or it reads them only or
+    // reports what it writes through MarkChanged.
+    enum class Writes { Anywhere, Reported };
+    explicit RasterTarget(const DeviceContext& dc, Writes writes = Writes::Anywhere);
 
     const DeviceContext& Context() const { return context; }
     bool IsDrawable() const { return clip.left < clip.right && clip.top < clip.bottom; }
@@ -207,6 +214,11 @@ public:
     }
     uint8_t* MonoRow(int y) const { return bitmap->MonoRow(y + offsetY); }
     int BitmapColumn(int x) const { return x + offsetX; }
+
+    // A surface's pixels are what a window shows: a call that reports its writes notes the
+    // device rectangle it wrote (inside Clip()).
+    bool IsSurface() const { return context.type == DeviceContextKind::Surface; }
+    void MarkChanged(const RECT& written) const;
 
 private:
     // FillRun on a monochrome target, the run inside Clip().

@@ -37,6 +37,9 @@ DisplayBackend* SetDisplayBackend(DisplayBackend* backend) {
         std::vector<HWND> topLevels = System().topLevels;
         for (auto it = topLevels.rbegin(); it != topLevels.rend(); ++it) {
             AnnounceWindow(*it);
+            if (Window* window = LookUp(*it)) {
+                MarkUnpresented(*window);
+            }
         }
         backend->ShowCursor(CurrentCursorImage());
     }

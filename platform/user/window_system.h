@@ -60,6 +60,9 @@ struct Window {
     // screen).
     HBITMAP surface;
     RECT surfaceRect;
+    // Surface pixels the display backend may not have been shown (surface pixels): all of
+    // a new surface, and all of every surface for a newly installed backend.
+    RECT unpresented;
     bool destroying = false;
 };
 
@@ -222,6 +225,8 @@ void ResizeSurface(HWND topLevel);
 void PlaceOnSurface(HWND window, POINT* origin, RECT* clip);
 // The part of a top-level window on the screen, in screen coordinates.
 RECT OnScreenPart(const Window& topLevel);
+// Notes the whole of the window's surface as not yet shown by the display backend.
+void MarkUnpresented(Window& topLevel);
 void DestroySurface(HWND topLevel);
 void AnnounceWindow(HWND topLevel);
 void AnnounceDestroyed(HWND topLevel);

@@ -187,6 +187,91 @@ TEST_F(WindowDCTest, TheDisplayHearsOfTopLevelWindows) {
     SetDisplayBackend(&display);
 }
 
+// A copy of the same pixels into a window changes nothing it shows: nothing is presented
+// anew, and a copy that changes some pixels presents the rows (and the blocks of columns)
+// that hold them.
+TEST_F(WindowDCTest, ACopyPresentsOnlyWhatItChanged) {
+    HWND top = TopLevel(RECT{0, 0, 200, 6});
+    Drain();
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(200, 6, 1, 32, nullptr);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    Fill(memory, RECT{0, 0, 200, 6}, red);
+    auto copy = [&] {
+        HDC dc = GetDC(top);
+        BitBlt(dc, 0, 0, 200, 6, memory, 0, 0, SRCCOPY);
+        ReleaseDC(top, dc);
+    };
+    copy();
+    const int presents = display.Find(top)->presentCount;
+    EXPECT_EQ(display.Find(top)->lastDirty, (RECT{0, 0, 200, 6}));
+    copy();
+    EXPECT_EQ(display.Find(top)->presentCount, presents);
+
+    // Blocks of 64 pixels from either end that are the same are passed over.
+    SetPixel(memory, 70, 2, RGB(0, 0, 255));
+    SetPixel(memory, 130, 3, RGB(0, 0, 255));
+    copy();
+    EXPECT_EQ(display.Find(top)->presentCount, presents + 1);
+    EXPECT_EQ(display.Find(top)->lastDirty, (RECT{64, 2, 136, 4}));
+    EXPECT_EQ(display.Find(top)->PixelAt(70, 2), kBlue);
+    EXPECT_EQ(display.Find(top)->PixelAt(130, 3), kBlue);
+    EXPECT_EQ(display.Find(top)->PixelAt(0, 0), kRed);
+
+    // Any other drawing presents what it may have painted.
+    HDC dc = GetDC(top);
+    Fill(dc, RECT{0, 0, 200, 6}, red);
+    ReleaseDC(top, dc);
+    EXPECT_EQ(display.Find(top)->presentCount, presents + 2);
+    EXPECT_EQ(display.Find(top)->lastDirty, (RECT{0, 0, 200, 6}));
+
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+}
+
+// What the display backend has not been shown goes out with the next present, even when
+// the drawing then changes no pixel: a resized surface, and every surface for a backend
+// installed later.
+TEST_F(WindowDCTest, WhatTheDisplayHasNotSeenIsPresentedWithTheNextDrawing) {
+    HWND top = TopLevel(RECT{0, 0, 4, 2});
+    Drain();
+    HDC dc = GetDC(top);
+    Fill(dc, RECT{0, 0, 4, 2}, red);
+    ReleaseDC(top, dc);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(4, 2, 1, 32, nullptr);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    Fill(memory, RECT{0, 0, 4, 2}, red);
+    auto copy = [&] {
+        HDC windowDc = GetDC(top);
+        BitBlt(windowDc, 0, 0, 4, 2, memory, 0, 0, SRCCOPY);
+        ReleaseDC(top, windowDc);
+    };
+
+    HeadlessDisplay late;
+    SetDisplayBackend(&late);
+    copy();
+    ASSERT_TRUE(late.Find(top));
+    EXPECT_EQ(late.Find(top)->lastDirty, (RECT{0, 0, 4, 2}));
+    EXPECT_EQ(late.Find(top)->PixelAt(3, 1), kRed);
+    SetDisplayBackend(&display);
+
+    MoveWindow(top, 0, 0, 6, 3, 0);
+    Drain();
+    const int presents = display.Find(top)->presentCount;
+    copy();
+    EXPECT_EQ(display.Find(top)->presentCount, presents + 1);
+    EXPECT_EQ(display.Find(top)->lastDirty, (RECT{0, 0, 6, 3}));
+    EXPECT_EQ(Picture(top, 6, 3), (std::vector<std::string>{"rrrr..", "rrrr..", "......"}));
+    copy();
+    EXPECT_EQ(display.Find(top)->presentCount, presents + 1);
+
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+}
+
 // The virtual screen, made small: a window has pixels only for its part on it.
 class ScreenClipTest : public WindowDCTest {
 protected:
