@@ -185,6 +185,12 @@ public:
         }
         if (IsMono()) {
             FillMonoRun(y, left, right, pixel);
+        } else if (right - left <= 4) {
+            // The runs of lines and outlines are mostly a pixel or two.
+            uint32_t* out = ColourPixel(left, y);
+            for (int x = left; x < right; ++x) {
+                *out++ = pixel;
+            }
         } else {
             FillPixels(ColourPixel(left, y), static_cast<size_t>(right - left), pixel);
         }
