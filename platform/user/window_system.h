@@ -16,6 +16,7 @@
 #include <bitset>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 #include <optional>
 #include <span>
@@ -153,9 +154,11 @@ RECT VisibleClientInTopLevel(HWND window);
 HWND HitTestForInput(POINT screenPoint);
 // filter itself, or one of its descendants; a null filter matches everything.
 bool MatchesWindowFilter(HWND filter, HWND window);
-// Every window in painting order: top-level windows top first, each followed by its
-// descendants, parents before children.
-std::vector<HWND> WindowsInPaintOrder();
+// The first window in painting order that accept takes, or null: top-level windows top
+// first, each followed by its descendants, parents before children. Nothing is made on
+// the way, as the message queue looks for windows to paint whenever it is asked for a
+// message.
+HWND FindInPaintOrder(const std::function<bool(HWND, Window&)>& accept);
 
 // Classes.
 WindowClass* FindClass(const char* name, HINSTANCE module);
