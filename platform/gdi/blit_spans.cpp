@@ -10,10 +10,6 @@ namespace win::gdi {
 SolidPainter::SolidPainter(const RasterTarget& paintTarget, COLORREF colour)
     : target(paintTarget), pixel(paintTarget.PixelFor(colour)) {}
 
-void SolidPainter::FillSpan(int y, int left, int right) {
-    target.FillRun(y, left, right, pixel);
-}
-
 void SolidPainter::FillColumn(int x, int top, int bottom) {
     target.FillColumn(x, top, bottom, pixel);
 }

@@ -241,7 +241,7 @@ private:
 class SolidPainter final : public SpanSink {
 public:
     SolidPainter(const RasterTarget& target, COLORREF colour);
-    void FillSpan(int y, int left, int right) override;
+    void FillSpan(int y, int left, int right) override { target.FillRun(y, left, right, pixel); }
     void FillColumn(int x, int top, int bottom) override;
 
 private:
