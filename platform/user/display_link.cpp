@@ -16,6 +16,9 @@ void AnnounceWindow(HWND topLevel) {
     state.visible = (window->style & WS_VISIBLE) != 0;
     state.title = window->text;
     display->WindowChanged(topLevel, state);
+    // A backend may take up a window it passed over until now (or start it afresh): the
+    // window's next present shows all of it.
+    MarkUnpresented(*window);
 }
 
 void AnnounceDestroyed(HWND topLevel) {
@@ -37,9 +40,6 @@ DisplayBackend* SetDisplayBackend(DisplayBackend* backend) {
         std::vector<HWND> topLevels = System().topLevels;
         for (auto it = topLevels.rbegin(); it != topLevels.rend(); ++it) {
             AnnounceWindow(*it);
-            if (Window* window = LookUp(*it)) {
-                MarkUnpresented(*window);
-            }
         }
         backend->ShowCursor(CurrentCursorImage());
     }
@@ -48,6 +48,14 @@ DisplayBackend* SetDisplayBackend(DisplayBackend* backend) {
 
 DisplayBackend* CurrentDisplayBackend() {
     return System().display;
+}
+
+void PresentWindowsWhole() {
+    for (HWND topLevel : System().topLevels) {
+        if (Window* window = LookUp(topLevel)) {
+            MarkUnpresented(*window);
+        }
+    }
 }
 
 } // namespace win
