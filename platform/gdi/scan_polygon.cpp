@@ -53,12 +53,10 @@ public:
     int Direction() const { return direction; }
 
     void NextRow() {
-        quotient += stepQuotient;
         remainder -= stepRemainder;
-        if (remainder < 0) {
-            remainder += dy;
-            ++quotient;
-        }
+        const int64_t carry = remainder < 0 ? 1 : 0;
+        remainder += carry * dy;
+        quotient += stepQuotient + carry;
     }
 
 private:
