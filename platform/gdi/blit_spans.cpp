@@ -46,33 +46,6 @@ BrushPainter::BrushPainter(const RasterTarget& paintTarget, HBRUSH brush) : targ
     }
 }
 
-void BrushPainter::FillSpan(int y, int left, int right) {
-    if (mode == Mode::Nothing) {
-        return;
-    }
-    if (mode == Mode::Solid) {
-        target.FillRun(y, left, right, solidPixel);
-        return;
-    }
-    const RECT& clip = target.Clip();
-    if (y < clip.top || y >= clip.bottom) {
-        return;
-    }
-    left = std::max<int>(left, clip.left);
-    right = std::min<int>(right, clip.right);
-    if (left >= right) {
-        return;
-    }
-    const uint32_t* row = pattern.data() + (y & 7) * 8;
-    if (target.IsMono()) {
-        for (int x = left; x < right; ++x) {
-            target.PutPixel(x, y, row[x & 7]);
-        }
-        return;
-    }
-    FillFromRow(target.ColourPixel(left, y), left, right, row);
-}
-
 namespace {
 
 // Repeats the count pixels before out over the next total - count: a pattern of whole

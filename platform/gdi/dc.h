@@ -237,6 +237,10 @@ private:
     RECT clip;
 };
 
+// Writes the pixels of the columns left to right - 1 of a row of an 8 x 8 pattern, from
+// out on: column x takes row[x mod 8].
+void FillFromRow(uint32_t* out, int left, int right, const uint32_t* row);
+
 // Paints spans in one colour.
 class SolidPainter final : public SpanSink {
 public:
@@ -255,7 +259,33 @@ class BrushPainter final : public SpanSink {
 public:
     BrushPainter(const RasterTarget& target, HBRUSH brush);
     bool PaintsNothing() const { return mode == Mode::Nothing; }
-    void FillSpan(int y, int left, int right) override;
+    // Inline: figures send their runs here by the thousand.
+    void FillSpan(int y, int left, int right) override {
+        if (mode == Mode::Nothing) {
+            return;
+        }
+        if (mode == Mode::Solid) {
+            target.FillRun(y, left, right, solidPixel);
+            return;
+        }
+        const RECT& clip = target.Clip();
+        if (y < clip.top || y >= clip.bottom) {
+            return;
+        }
+        left = std::max<int>(left, clip.left);
+        right = std::min<int>(right, clip.right);
+        if (left >= right) {
+            return;
+        }
+        const uint32_t* row = pattern.data() + (y & 7) * 8;
+        if (target.IsMono()) {
+            for (int x = left; x < right; ++x) {
+                target.PutPixel(x, y, row[x & 7]);
+            }
+            return;
+        }
+        FillFromRow(target.ColourPixel(left, y), left, right, row);
+    }
     void FillRows(int top, int bottom, int left, int right) override;
 
 private:
@@ -278,10 +308,6 @@ private:
     SpanSink& inner;
     RECT clip;
 };
-
-// Writes the pixels of the columns left to right - 1 of a row of an 8 x 8 pattern, from
-// out on: column x takes row[x mod 8].
-void FillFromRow(uint32_t* out, int left, int right, const uint32_t* row);
 
 // The colour value of a pixel as GetPixel returns it.
 COLORREF ColourOfPixel(const RasterTarget& target, uint32_t pixel);
