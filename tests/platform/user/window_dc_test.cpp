@@ -187,31 +187,54 @@ TEST_F(WindowDCTest, TheDisplayHearsOfTopLevelWindows) {
     SetDisplayBackend(&display);
 }
 
+// A memory device context holding a bitmap of a window's size, painted with a brush and
+// copied one to one into the window by Copy.
+class SourceBitmap {
+public:
+    SourceBitmap(HWND window, int width, int height, HBRUSH brush)
+        : window(window), width(width), height(height), dc(CreateCompatibleDC(nullptr)),
+          bitmap(CreateBitmap(width, height, 1, 32, nullptr)), previous(SelectObject(dc, bitmap)) {
+        RECT all{0, 0, width, height};
+        FillRect(dc, &all, brush);
+    }
+    ~SourceBitmap() {
+        SelectObject(dc, previous);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    HDC Dc() const { return dc; }
+    void Copy() const {
+        HDC windowDc = GetDC(window);
+        BitBlt(windowDc, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+        ReleaseDC(window, windowDc);
+    }
+
+private:
+    HWND window;
+    int width;
+    int height;
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ previous;
+};
+
 // A copy of the same pixels into a window changes nothing it shows: nothing is presented
 // anew, and a copy that changes some pixels presents the rows (and the blocks of columns)
 // that hold them.
 TEST_F(WindowDCTest, ACopyPresentsOnlyWhatItChanged) {
     HWND top = TopLevel(RECT{0, 0, 200, 6});
     Drain();
-    HDC memory = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateBitmap(200, 6, 1, 32, nullptr);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    Fill(memory, RECT{0, 0, 200, 6}, red);
-    auto copy = [&] {
-        HDC dc = GetDC(top);
-        BitBlt(dc, 0, 0, 200, 6, memory, 0, 0, SRCCOPY);
-        ReleaseDC(top, dc);
-    };
-    copy();
+    SourceBitmap source(top, 200, 6, red);
+    source.Copy();
     const int presents = display.Find(top)->presentCount;
     EXPECT_EQ(display.Find(top)->lastDirty, (RECT{0, 0, 200, 6}));
-    copy();
+    source.Copy();
     EXPECT_EQ(display.Find(top)->presentCount, presents);
 
     // Blocks of 64 pixels from either end that are the same are passed over.
-    SetPixel(memory, 70, 2, RGB(0, 0, 255));
-    SetPixel(memory, 130, 3, RGB(0, 0, 255));
-    copy();
+    SetPixel(source.Dc(), 70, 2, RGB(0, 0, 255));
+    SetPixel(source.Dc(), 130, 3, RGB(0, 0, 255));
+    source.Copy();
     EXPECT_EQ(display.Find(top)->presentCount, presents + 1);
     EXPECT_EQ(display.Find(top)->lastDirty, (RECT{64, 2, 136, 4}));
     EXPECT_EQ(display.Find(top)->PixelAt(70, 2), kBlue);
@@ -224,34 +247,22 @@ TEST_F(WindowDCTest, ACopyPresentsOnlyWhatItChanged) {
     ReleaseDC(top, dc);
     EXPECT_EQ(display.Find(top)->presentCount, presents + 2);
     EXPECT_EQ(display.Find(top)->lastDirty, (RECT{0, 0, 200, 6}));
-
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
 }
 
-// What the display backend has not been shown goes out with the next present, even when
-// the drawing then changes no pixel: a resized surface, and every surface for a backend
-// installed later.
+// What the display backend may not have been shown goes out with the next present, even
+// when the drawing then changes no pixel: every surface for a backend installed later, a
+// resized surface, and every surface when asked for.
 TEST_F(WindowDCTest, WhatTheDisplayHasNotSeenIsPresentedWithTheNextDrawing) {
     HWND top = TopLevel(RECT{0, 0, 4, 2});
     Drain();
     HDC dc = GetDC(top);
     Fill(dc, RECT{0, 0, 4, 2}, red);
     ReleaseDC(top, dc);
-    HDC memory = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateBitmap(4, 2, 1, 32, nullptr);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    Fill(memory, RECT{0, 0, 4, 2}, red);
-    auto copy = [&] {
-        HDC windowDc = GetDC(top);
-        BitBlt(windowDc, 0, 0, 4, 2, memory, 0, 0, SRCCOPY);
-        ReleaseDC(top, windowDc);
-    };
+    SourceBitmap source(top, 4, 2, red);
 
     HeadlessDisplay late;
     SetDisplayBackend(&late);
-    copy();
+    source.Copy();
     ASSERT_TRUE(late.Find(top));
     EXPECT_EQ(late.Find(top)->lastDirty, (RECT{0, 0, 4, 2}));
     EXPECT_EQ(late.Find(top)->PixelAt(3, 1), kRed);
@@ -260,16 +271,17 @@ TEST_F(WindowDCTest, WhatTheDisplayHasNotSeenIsPresentedWithTheNextDrawing) {
     MoveWindow(top, 0, 0, 6, 3, 0);
     Drain();
     const int presents = display.Find(top)->presentCount;
-    copy();
+    source.Copy();
     EXPECT_EQ(display.Find(top)->presentCount, presents + 1);
     EXPECT_EQ(display.Find(top)->lastDirty, (RECT{0, 0, 6, 3}));
     EXPECT_EQ(Picture(top, 6, 3), (std::vector<std::string>{"rrrr..", "rrrr..", "......"}));
-    copy();
+    source.Copy();
     EXPECT_EQ(display.Find(top)->presentCount, presents + 1);
 
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+    PresentWindowsWhole();
+    source.Copy();
+    EXPECT_EQ(display.Find(top)->presentCount, presents + 2);
+    EXPECT_EQ(display.Find(top)->lastDirty, (RECT{0, 0, 6, 3}));
 }
 
 // The virtual screen, made small: a window has pixels only for its part on it.
