@@ -282,7 +282,8 @@ void SdlDisplay::WindowDestroyed(HWND window) {
 }
 
 void SdlDisplay::Present(HWND window, const gdi::PixelView& pixels, const RECT& dirty) {
-    sdlCalled = true;
+    // Showing pixels queues nothing of SDL's; what the window system sent meanwhile is in
+    // the connection's queue, which is looked at anyway.
     auto it = windows.find(window.value);
     if (it == windows.end() || !it->second->window || !pixels.pixels) {
         return;
@@ -693,8 +694,9 @@ bool SdlDisplay::WaitForInput(DWORD timeoutMilliseconds) {
     }
 #if defined(QVN_HAVE_X11)
     // What SDL or the connection already holds is handed on at once; otherwise the thread
-    // sleeps on the socket, with what it asked of the window system sent first.
-    if (sdlCalled || ConnectionHasInput()) {
+    // sleeps on the socket (which wakes it at once when something waits there), with what
+    // it asked of the window system sent first.
+    if (sdlCalled || XEventsQueued(static_cast<Display*>(connection), QueuedAlready) > 0) {
         ReadConnection();
         return true;
     }
