@@ -165,6 +165,8 @@ bool Export(const std::vector<uint8_t>& stream, const ExportOptions& options,
     const win::RECT windowRect = instance.WindowRect();
     const win::RECT rect = ShownRect(page, windowRect);
     picture = std::make_unique<Picture>(display, page, rect);
+    // What the page showed before the picture was made may still be on the screen.
+    win::PresentWindowsWhole();
     result->windowSize =
         win::SIZE{windowRect.right - windowRect.left, windowRect.bottom - windowRect.top};
     result->shownSize = win::SIZE{rect.right - rect.left, rect.bottom - rect.top};

@@ -91,4 +91,9 @@ public:
 DisplayBackend* SetDisplayBackend(DisplayBackend* backend);
 DisplayBackend* CurrentDisplayBackend();
 
+// A present shows what may have changed since the window's last present. For whoever takes
+// up the presents late (a new backend is told by SetDisplayBackend anyway), this makes the
+// next present of every top-level window show all of it.
+void PresentWindowsWhole();
+
 } // namespace win

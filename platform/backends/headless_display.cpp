@@ -82,17 +82,32 @@ void HeadlessDisplay::WindowDestroyed(HWND window) {
 
 void HeadlessDisplay::Present(HWND window, const gdi::PixelView& view, const RECT& dirty) {
     Surface& surface = surfaces[window.value];
+    const bool sameSize =
+        surface.width == view.width && surface.height == view.height &&
+        surface.pixels.size() ==
+            static_cast<size_t>(view.width) * static_cast<size_t>(std::max(view.height, 0));
     if (view.pixels && view.width > 0 && view.height > 0 && view.stride >= view.width) {
         surface.width = view.width;
         surface.height = view.height;
     }
     if (keepPixels && view.pixels && view.width > 0 && view.height > 0 &&
         view.stride >= view.width) {
-        surface.pixels.resize(static_cast<size_t>(view.width) * static_cast<size_t>(view.height));
-        for (int y = 0; y < view.height; ++y) {
-            std::memcpy(&surface.pixels[static_cast<size_t>(y) * static_cast<size_t>(view.width)],
-                        view.pixels + static_cast<size_t>(y) * static_cast<size_t>(view.stride),
-                        static_cast<size_t>(view.width) * sizeof(uint32_t));
+        // Pixels of the size kept take only the dirty part; any other size is taken whole.
+        const size_t size = static_cast<size_t>(view.width) * static_cast<size_t>(view.height);
+        RECT copied{0, 0, view.width, view.height};
+        if (sameSize) {
+            copied = RECT{std::max<LONG>(dirty.left, 0), std::max<LONG>(dirty.top, 0),
+                          std::min<LONG>(dirty.right, view.width),
+                          std::min<LONG>(dirty.bottom, view.height)};
+        } else {
+            surface.pixels.assign(size, 0);
+        }
+        for (int y = copied.top; y < copied.bottom && copied.left < copied.right; ++y) {
+            std::memcpy(&surface.pixels[static_cast<size_t>(y) * static_cast<size_t>(view.width) +
+                                        static_cast<size_t>(copied.left)],
+                        view.pixels + static_cast<size_t>(y) * static_cast<size_t>(view.stride) +
+                            copied.left,
+                        static_cast<size_t>(copied.right - copied.left) * sizeof(uint32_t));
         }
     }
     surface.lastDirty = dirty;

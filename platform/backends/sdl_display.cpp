@@ -7,6 +7,12 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(QVN_HAVE_X11)
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+#endif
+
 namespace win {
 
 // A window's pixels as last presented, and the overlay over them, are kept unscaled; the
@@ -27,8 +33,10 @@ struct SdlDisplay::Shown {
     SDL_Rect overlayRect{0, 0, 0, 0};
     bool hasOverlay = false;
     int scale = 1;
-    // One scaled row, and the parts of the surface drawn, while parts are drawn.
+    // One scaled row, the unscaled row under the overlay, and the parts of the surface
+    // drawn, while parts are drawn.
     std::vector<uint32_t> row;
+    std::vector<uint32_t> overlaid;
     std::vector<SDL_Rect> drawn;
 
     ~Shown() {
@@ -72,16 +80,29 @@ struct SdlDisplay::Shown {
         // take the pixels as they are, any other format is converted row by row.
         const Uint32 format = surface->format->format;
         const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
-        row.resize(static_cast<size_t>(area.right - area.left) * scale);
+        const auto count = static_cast<size_t>(area.right - area.left);
+        row.resize(count * scale);
+        overlaid.resize(count);
         for (int y = area.top; y < area.bottom && y * scale < bottom; ++y) {
-            const bool underOverlay =
-                hasOverlay && y >= overlayRect.y && y < overlayRect.y + overlayRect.h;
+            const uint32_t* from = pixels.data() + static_cast<size_t>(y) * width + area.left;
+            if (hasOverlay && y >= overlayRect.y && y < overlayRect.y + overlayRect.h) {
+                for (size_t i = 0; i < count; ++i) {
+                    overlaid[i] = PixelAt(area.left + static_cast<int>(i), y);
+                }
+                from = overlaid.data();
+            }
             uint32_t* scaled = row.data();
-            for (int x = area.left; x < area.right; ++x) {
-                const uint32_t pixel =
-                    underOverlay ? PixelAt(x, y) : pixels[static_cast<size_t>(y) * width + x];
-                for (int repeat = 0; repeat < scale; ++repeat) {
-                    *scaled++ = pixel;
+            if (scale == 2) {
+                // The common enlargement, in a loop the compiler can widen.
+                for (size_t i = 0; i < count; ++i) {
+                    scaled[2 * i] = from[i];
+                    scaled[2 * i + 1] = from[i];
+                }
+            } else {
+                for (size_t i = 0; i < count; ++i) {
+                    for (int repeat = 0; repeat < scale; ++repeat) {
+                        *scaled++ = from[i];
+                    }
                 }
             }
             for (int repeat = 0; repeat < scale && y * scale + repeat < bottom; ++repeat) {
@@ -204,6 +225,8 @@ SdlDisplay::~SdlDisplay() {
 }
 
 void SdlDisplay::WindowChanged(HWND window, const WindowState& state) {
+    // What SDL is asked to do may queue events or requests: see ReadConnection.
+    sdlCalled = true;
     int width = std::max(1, static_cast<int>(state.screenRect.right - state.screenRect.left));
     int height = std::max(1, static_cast<int>(state.screenRect.bottom - state.screenRect.top));
     std::unique_ptr<Shown>& shown = windows[window.value];
@@ -250,6 +273,7 @@ void SdlDisplay::WindowChanged(HWND window, const WindowState& state) {
 }
 
 void SdlDisplay::WindowDestroyed(HWND window) {
+    sdlCalled = true;
     if (overlayInput && overlayWindow == window) {
         OverlayWindowGone();
     }
@@ -258,6 +282,8 @@ void SdlDisplay::WindowDestroyed(HWND window) {
 }
 
 void SdlDisplay::Present(HWND window, const gdi::PixelView& pixels, const RECT& dirty) {
+    // Showing pixels queues nothing of SDL's; what the window system sent meanwhile is in
+    // the connection's queue, which is looked at anyway.
     auto it = windows.find(window.value);
     if (it == windows.end() || !it->second->window || !pixels.pixels) {
         return;
@@ -327,6 +353,7 @@ void SdlDisplay::Present(HWND window, const gdi::PixelView& pixels, const RECT& 
 }
 
 void SdlDisplay::ShowCursor(const CursorImage* image) {
+    sdlCalled = true;
     SDL_Cursor* next = nullptr;
     if (image && image->width > 0 && image->height > 0) {
         std::vector<uint32_t> argb = image->ToArgb();
@@ -372,6 +399,7 @@ void SdlDisplay::ApplyCursor() {
 }
 
 void SdlDisplay::WarpCursor(POINT screenPoint) {
+    sdlCalled = true;
     for (auto& [value, shown] : windows) {
         const RECT& r = shown->state.screenRect;
         if (screenPoint.x >= r.left && screenPoint.x < r.right && screenPoint.y >= r.top &&
@@ -431,6 +459,7 @@ bool SdlDisplay::OverlayTarget(HWND topLevel, HWND* window, SIZE* size) {
 }
 
 void SdlDisplay::ShowOverlay(HWND window, const Overlay& overlay, OverlayInput* input) {
+    sdlCalled = true;
     Shown* shown = FindShown(window);
     if (!shown || !input) {
         return;
@@ -466,6 +495,7 @@ void SdlDisplay::ShowOverlay(HWND window, const Overlay& overlay, OverlayInput* 
 }
 
 void SdlDisplay::RemoveOverlay() {
+    sdlCalled = true;
     if (!overlayInput) {
         return;
     }
@@ -565,6 +595,7 @@ void SdlDisplay::Handle(const SDL_Event& event) {
                        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 // A window of a new size has a new surface, shown black until drawn.
                 shown->Show();
+                sdlCalled = true;
             }
         }
         break;
@@ -583,34 +614,104 @@ void SdlDisplay::Handle(const SDL_Event& event) {
     }
 }
 
-void SdlDisplay::Poll() {
-    // Reading the window system's connection takes SDL many system calls, and the message
-    // loop polls at every PeekMessage, several times in one timer tick: the connection is
-    // read when PumpInterval has passed since it was last read, here or by a wait for
-    // input (which reads it whenever the thread is idle). What has been read is handed on
-    // at every poll.
-    const Uint64 now = SDL_GetTicks64();
-    if (now - lastPump >= PumpInterval) {
-        lastPump = now;
-        SDL_PumpEvents();
+void SdlDisplay::FindConnection() {
+    if (connectionLooked) {
+        return;
     }
+    for (auto& [value, shown] : windows) {
+        if (!shown->window) {
+            continue;
+        }
+        connectionLooked = true;
+#if defined(QVN_HAVE_X11)
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(shown->window, &info) && info.subsystem == SDL_SYSWM_X11 &&
+            info.info.x11.display) {
+            connection = info.info.x11.display;
+            connectionSocket = ConnectionNumber(info.info.x11.display);
+        }
+#endif
+        return;
+    }
+}
+
+bool SdlDisplay::ConnectionHasInput() {
+#if defined(QVN_HAVE_X11)
+    if (XEventsQueued(static_cast<Display*>(connection), QueuedAlready) > 0) {
+        return true;
+    }
+    pollfd socket{connectionSocket, POLLIN, 0};
+    return ::poll(&socket, 1, 0) > 0;
+#else
+    return true;
+#endif
+}
+
+void SdlDisplay::ReadConnection() {
+    lastRead = SDL_GetTicks64();
+    lastPump = lastRead;
+    sdlCalled = false;
+    SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         Handle(event);
     }
 }
 
-bool SdlDisplay::WaitForInput(DWORD timeoutMilliseconds) {
-    SDL_Event event;
-    int timeout = timeoutMilliseconds == INFINITE
-                      ? -1
-                      : static_cast<int>(std::min<DWORD>(timeoutMilliseconds, 0x7FFFFFFF));
-    bool got = timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout);
-    lastPump = SDL_GetTicks64();
-    if (got) {
-        Handle(event);
-        Poll();
+void SdlDisplay::Poll() {
+    // Reading the window system's connection takes SDL many system calls, and the message
+    // loop polls at every PeekMessage, several times in one timer tick: the connection is
+    // looked at when PumpInterval has passed since it was last looked at, here or by a
+    // wait for input (which reads it whenever the thread is idle).
+    const Uint64 now = SDL_GetTicks64();
+    if (now - lastPump < PumpInterval) {
+        return;
     }
+    FindConnection();
+    if (connectionSocket < 0 || sdlCalled || now - lastRead >= KeepAliveInterval ||
+        ConnectionHasInput()) {
+        ReadConnection();
+    } else {
+        lastPump = now;
+    }
+}
+
+bool SdlDisplay::WaitForInput(DWORD timeoutMilliseconds) {
+    FindConnection();
+    if (connectionSocket < 0) {
+        SDL_Event event;
+        int timeout = timeoutMilliseconds == INFINITE
+                          ? -1
+                          : static_cast<int>(std::min<DWORD>(timeoutMilliseconds, 0x7FFFFFFF));
+        bool got = timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout);
+        lastPump = SDL_GetTicks64();
+        if (got) {
+            Handle(event);
+            ReadConnection();
+        }
+        return true;
+    }
+#if defined(QVN_HAVE_X11)
+    // What SDL or the connection already holds is handed on at once; otherwise the thread
+    // sleeps on the socket (which wakes it at once when something waits there), with what
+    // it asked of the window system sent first.
+    if (sdlCalled || XEventsQueued(static_cast<Display*>(connection), QueuedAlready) > 0) {
+        ReadConnection();
+        return true;
+    }
+    XFlush(static_cast<Display*>(connection));
+    const Uint64 now = SDL_GetTicks64();
+    const Uint64 keepAlive = KeepAliveInterval - std::min(now - lastRead, KeepAliveInterval);
+    const Uint64 wait = std::min<Uint64>(timeoutMilliseconds, keepAlive);
+    pollfd socket{connectionSocket, POLLIN, 0};
+    const int ready = ::poll(&socket, 1, static_cast<int>(wait));
+    if (ready > 0 || SDL_GetTicks64() - lastRead >= KeepAliveInterval) {
+        ReadConnection();
+    } else {
+        lastPump = SDL_GetTicks64();
+    }
+#endif
     return true;
 }
 

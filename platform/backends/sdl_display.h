@@ -71,6 +71,20 @@ private:
     // while the thread is busy.
     uint64_t lastPump = 0;
     static constexpr uint64_t PumpInterval = 10;
+
+    // On X11, the connection itself (an X11 Display, and its socket): the thread sleeps
+    // on the socket, and SDL reads the connection only when something has arrived, when
+    // a call of this display may have queued something, and every KeepAliveInterval (SDL
+    // keeps the screen saver off as it reads). Elsewhere SDL waits by itself.
+    void FindConnection();
+    bool ConnectionHasInput();
+    void ReadConnection();
+    void* connection = nullptr;
+    int connectionSocket = -1;
+    uint64_t lastRead = 0;
+    bool connectionLooked = false;
+    bool sdlCalled = true;
+    static constexpr uint64_t KeepAliveInterval = 1000;
 };
 
 } // namespace win

@@ -6,9 +6,9 @@
 #include "platform/kernel/module.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace win::gdi {
 namespace {
@@ -125,9 +125,8 @@ std::unique_ptr<Bitmap> Bitmap::Make(int width, int height, BitmapFormat format)
     const size_t bytes = format == BitmapFormat::Mono
                              ? static_cast<size_t>(monoStride) * static_cast<size_t>(height)
                              : static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    char what[48];
-    std::snprintf(what, sizeof what, "bitmap %d x %d", width, height);
-    MemoryReservation memory = MemoryReservation::Take(bytes, what);
+    MemoryReservation memory = MemoryReservation::Take(
+        bytes, [&] { return "bitmap " + std::to_string(width) + " x " + std::to_string(height); });
     if (!memory.Held() || static_cast<int64_t>(width) * height > MaxPixels) {
         return nullptr;
     }

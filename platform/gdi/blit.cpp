@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace win::gdi {
@@ -176,6 +177,31 @@ void RunExtent(const AxisRun& run, int64_t* low, int64_t* high) {
     }
 }
 
+// Copies count pixels over those at to where they differ. Returns the columns [first, end)
+// written, in blocks of a few dozen pixels: the same pixels from the start and from the end
+// are passed over. first == end when nothing differs.
+std::pair<size_t, size_t> CopyChanged(uint32_t* to, const uint32_t* from, size_t count) {
+    constexpr size_t Block = 64;
+    size_t first = 0;
+    while (first < count) {
+        const size_t n = std::min(Block, count - first);
+        if (std::memcmp(to + first, from + first, n * sizeof(uint32_t)) != 0) {
+            break;
+        }
+        first += n;
+    }
+    if (first == count) {
+        return {count, count};
+    }
+    size_t end = count;
+    while (end - first > Block &&
+           std::memcmp(to + end - Block, from + end - Block, Block * sizeof(uint32_t)) == 0) {
+        end -= Block;
+    }
+    std::memcpy(to + first, from + first, (end - first) * sizeof(uint32_t));
+    return {first, end};
+}
+
 // A transfer of one size and direction on both axes between two bitmaps: every destination
 // pixel takes the source pixel at one offset from it, so the rectangle that the runs and
 // both clips allow is copied row by row.
@@ -210,10 +236,20 @@ void CopyOneToOne(const RasterTarget& target, const RasterTarget& source,
         }
         uint32_t* out = target.ColourPixel(static_cast<int>(left), row);
         if (!source.IsMono()) {
-            // Rows that follow each other in memory in both bitmaps, whole rows of both,
-            // go out as one copy.
             const uint32_t* from = source.ColourPixel(static_cast<int>(left + offsetX), sourceRow);
             const auto length = static_cast<size_t>(right - left);
+            if (target.IsSurface()) {
+                // What a window shows: only the part of the row that differs is written,
+                // and noted as changed, so that an unchanged frame shows nothing anew.
+                const auto [first, end] = CopyChanged(out, from, length);
+                if (first < end) {
+                    target.MarkChanged(RECT{static_cast<LONG>(left + first), row,
+                                            static_cast<LONG>(left + end), row + 1});
+                }
+                continue;
+            }
+            // Rows that follow each other in memory in both bitmaps, whole rows of both,
+            // go out as one copy.
             size_t count = length;
             while (y + 1 < bottom &&
                    target.ColourPixel(static_cast<int>(left), static_cast<int>(y + 1)) ==
@@ -262,17 +298,10 @@ BOOL Transfer(HDC destinationDc, int x, int y, int width, int height, HDC source
     if (width == 0 || height == 0 || sourceWidth == 0 || sourceHeight == 0) {
         return 1;
     }
-    RasterTarget target(*destination);
-    RasterTarget source(*sourceContext);
-    if (!target.IsDrawable() || !source.IsDrawable()) {
-        return 1;
-    }
     AxisRun destinationX = MakeRun(int64_t{x} - destination->windowOrigin.x, width);
     AxisRun destinationY = MakeRun(int64_t{y} - destination->windowOrigin.y, height);
     AxisRun sourceRunX = MakeRun(int64_t{sourceX} - sourceContext->windowOrigin.x, sourceWidth);
     AxisRun sourceRunY = MakeRun(int64_t{sourceY} - sourceContext->windowOrigin.y, sourceHeight);
-    const RECT& clip = target.Clip();
-    const RECT& sourceClip = source.Clip();
     bool sameBitmap = false;
     {
         const DeviceContext& a = *destination;
@@ -281,9 +310,22 @@ BOOL Transfer(HDC destinationDc, int x, int y, int width, int height, HDC source
         HBITMAP bBitmap = b.type == DeviceContextKind::Surface ? b.surface : b.Bitmap();
         sameBitmap = aBitmap == bBitmap;
     }
-    if (!sameBitmap && destinationX.length == sourceRunX.length &&
-        destinationX.step == sourceRunX.step && destinationY.length == sourceRunY.length &&
-        destinationY.step == sourceRunY.step) {
+    const bool oneToOne = !sameBitmap && destinationX.length == sourceRunX.length &&
+                          destinationX.step == sourceRunX.step &&
+                          destinationY.length == sourceRunY.length &&
+                          destinationY.step == sourceRunY.step;
+    // A copy of colour pixels one to one notes what it changes itself.
+    const bool reported = oneToOne && destination->Format() == BitmapFormat::Colour &&
+                          sourceContext->Format() == BitmapFormat::Colour;
+    RasterTarget target(*destination,
+                        reported ? RasterTarget::Writes::Reported : RasterTarget::Writes::Anywhere);
+    RasterTarget source(*sourceContext, RasterTarget::Writes::Reported);
+    if (!target.IsDrawable() || !source.IsDrawable()) {
+        return 1;
+    }
+    const RECT& clip = target.Clip();
+    const RECT& sourceClip = source.Clip();
+    if (oneToOne) {
         SourceReader reader(source, target, nullptr, 0, 0, 0);
         CopyOneToOne(target, source, reader, destinationX, destinationY, sourceRunX, sourceRunY);
         return 1;

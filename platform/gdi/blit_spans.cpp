@@ -10,10 +10,6 @@ namespace win::gdi {
 SolidPainter::SolidPainter(const RasterTarget& paintTarget, COLORREF colour)
     : target(paintTarget), pixel(paintTarget.PixelFor(colour)) {}
 
-void SolidPainter::FillSpan(int y, int left, int right) {
-    target.FillRun(y, left, right, pixel);
-}
-
 void SolidPainter::FillColumn(int x, int top, int bottom) {
     target.FillColumn(x, top, bottom, pixel);
 }
@@ -48,33 +44,6 @@ BrushPainter::BrushPainter(const RasterTarget& paintTarget, HBRUSH brush) : targ
             pattern[y * 8 + x] = pixel;
         }
     }
-}
-
-void BrushPainter::FillSpan(int y, int left, int right) {
-    if (mode == Mode::Nothing) {
-        return;
-    }
-    if (mode == Mode::Solid) {
-        target.FillRun(y, left, right, solidPixel);
-        return;
-    }
-    const RECT& clip = target.Clip();
-    if (y < clip.top || y >= clip.bottom) {
-        return;
-    }
-    left = std::max<int>(left, clip.left);
-    right = std::min<int>(right, clip.right);
-    if (left >= right) {
-        return;
-    }
-    const uint32_t* row = pattern.data() + (y & 7) * 8;
-    if (target.IsMono()) {
-        for (int x = left; x < right; ++x) {
-            target.PutPixel(x, y, row[x & 7]);
-        }
-        return;
-    }
-    FillFromRow(target.ColourPixel(left, y), left, right, row);
 }
 
 namespace {
@@ -143,21 +112,25 @@ void BrushPainter::FillRows(int top, int bottom, int left, int right) {
 }
 
 void FillFromRow(uint32_t* out, int left, int right, const uint32_t* row) {
-    // A copy the compiler knows out cannot overlap, so that it stays in registers and the
-    // blocks of eight go out as wide stores.
-    uint32_t local[8];
-    std::memcpy(local, row, sizeof local);
-    int x = left;
-    for (; x < right && (x & 7) != 0; ++x) {
-        *out++ = local[x & 7];
+    // The row twice over, in a copy the compiler knows out cannot overlap: the eight
+    // pixels from any column on are eight neighbours in it, so that every block of eight
+    // goes out as wide stores, wherever the run starts.
+    uint32_t twice[16];
+    std::memcpy(twice, row, 8 * sizeof(uint32_t));
+    std::memcpy(twice + 8, row, 8 * sizeof(uint32_t));
+    const auto count = static_cast<size_t>(right - left);
+    const uint32_t* from = twice + (left & 7);
+    if (count < 8) {
+        for (size_t i = 0; i < count; ++i) {
+            out[i] = from[i];
+        }
+        return;
     }
-    // From a column that is a multiple of eight on, the row repeats whole.
-    for (; right - x >= 8; x += 8, out += 8) {
-        std::memcpy(out, local, sizeof local);
+    for (size_t i = 0; i + 8 <= count; i += 8) {
+        std::memcpy(out + i, from, 8 * sizeof(uint32_t));
     }
-    for (; x < right; ++x) {
-        *out++ = local[x & 7];
-    }
+    // The last block ends at the run's end and may overlap the one before it.
+    std::memcpy(out + count - 8, twice + ((left + count - 8) & 7), 8 * sizeof(uint32_t));
 }
 
 void FillPixels(uint32_t* out, size_t count, uint32_t pixel) {

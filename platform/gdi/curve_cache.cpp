@@ -10,21 +10,6 @@ void RunCollector::FillSpan(int y, int left, int right) {
     }
 }
 
-void PaintRuns(const std::vector<FigureRun>& runs, int64_t dx, int64_t dy, const RECT& clip,
-               SpanSink& sink) {
-    for (const FigureRun& run : runs) {
-        int64_t y = run.y + dy;
-        if (y < clip.top || y >= clip.bottom) {
-            continue;
-        }
-        int64_t left = std::max<int64_t>(run.left + dx, clip.left);
-        int64_t right = std::min<int64_t>(run.right + dx, clip.right);
-        if (left < right) {
-            sink.FillSpan(static_cast<int>(y), static_cast<int>(left), static_cast<int>(right));
-        }
-    }
-}
-
 size_t CurveCache::KeyHash::operator()(const CurveKey& key) const {
     const int64_t fields[] = {static_cast<int64_t>(key.kind),
                               key.width,

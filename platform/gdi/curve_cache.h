@@ -10,6 +10,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/spans.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -61,9 +62,23 @@ private:
     std::vector<FigureRun>& runs;
 };
 
-// Paints runs moved by (dx, dy), the parts of them inside clip.
+// Paints runs moved by (dx, dy), the parts of them inside clip. The painter's own type,
+// so that its calls for the many short runs of an outline are direct.
+template <class Painter>
 void PaintRuns(const std::vector<FigureRun>& runs, int64_t dx, int64_t dy, const RECT& clip,
-               SpanSink& sink);
+               Painter& painter) {
+    for (const FigureRun& run : runs) {
+        const int64_t y = run.y + dy;
+        if (y < clip.top || y >= clip.bottom) {
+            continue;
+        }
+        const int64_t left = std::max<int64_t>(run.left + dx, clip.left);
+        const int64_t right = std::min<int64_t>(run.right + dx, clip.right);
+        if (left < right) {
+            painter.FillSpan(static_cast<int>(y), static_cast<int>(left), static_cast<int>(right));
+        }
+    }
+}
 
 class CurveCache {
 public:

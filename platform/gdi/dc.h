@@ -107,9 +107,12 @@ public:
     HBITMAP surface;
     POINT surfaceOrigin;
     RECT surfaceClip;
-    // Set once a drawing call has resolved its pixels (RasterTarget): from then on it may
-    // have painted, and a window's device context shows its surface when released.
+    // Set once a drawing call has resolved its pixels (RasterTarget).
     mutable bool resolved = false;
+    // Surface device contexts: the surface pixels that drawing through this device context
+    // may have changed (empty while it has changed none); a window's device context that
+    // has drawn shows that part of its surface when released.
+    mutable RECT surfaceChanged;
 
 private:
     HPEN pen;
@@ -155,7 +158,11 @@ void FillPixels(uint32_t* out, size_t count, uint32_t pixel);
 // Where one drawing call paints. Resolved at the start of the call and valid during it.
 class RasterTarget {
 public:
-    explicit RasterTarget(const DeviceContext& dc);
+    // What a call does with the pixels: it may write any of them (a surface device
+    // context's surfaceChanged then takes in the whole clip), or it reads them only or
+    // reports what it writes through MarkChanged.
+    enum class Writes { Anywhere, Reported };
+    explicit RasterTarget(const DeviceContext& dc, Writes writes = Writes::Anywhere);
 
     const DeviceContext& Context() const { return context; }
     bool IsDrawable() const { return clip.left < clip.right && clip.top < clip.bottom; }
@@ -178,6 +185,12 @@ public:
         }
         if (IsMono()) {
             FillMonoRun(y, left, right, pixel);
+        } else if (right - left <= 4) {
+            // The runs of lines and outlines are mostly a pixel or two.
+            uint32_t* out = ColourPixel(left, y);
+            for (int x = left; x < right; ++x) {
+                *out++ = pixel;
+            }
         } else {
             FillPixels(ColourPixel(left, y), static_cast<size_t>(right - left), pixel);
         }
@@ -208,6 +221,11 @@ public:
     uint8_t* MonoRow(int y) const { return bitmap->MonoRow(y + offsetY); }
     int BitmapColumn(int x) const { return x + offsetX; }
 
+    // A surface's pixels are what a window shows: a call that reports its writes notes the
+    // device rectangle it wrote (inside Clip()).
+    bool IsSurface() const { return context.type == DeviceContextKind::Surface; }
+    void MarkChanged(const RECT& written) const;
+
 private:
     // FillRun on a monochrome target, the run inside Clip().
     void FillMonoRun(int y, int left, int right, uint32_t pixel) const;
@@ -219,11 +237,15 @@ private:
     RECT clip;
 };
 
+// Writes the pixels of the columns left to right - 1 of a row of an 8 x 8 pattern, from
+// out on: column x takes row[x mod 8].
+void FillFromRow(uint32_t* out, int left, int right, const uint32_t* row);
+
 // Paints spans in one colour.
 class SolidPainter final : public SpanSink {
 public:
     SolidPainter(const RasterTarget& target, COLORREF colour);
-    void FillSpan(int y, int left, int right) override;
+    void FillSpan(int y, int left, int right) override { target.FillRun(y, left, right, pixel); }
     void FillColumn(int x, int top, int bottom) override;
 
 private:
@@ -237,7 +259,33 @@ class BrushPainter final : public SpanSink {
 public:
     BrushPainter(const RasterTarget& target, HBRUSH brush);
     bool PaintsNothing() const { return mode == Mode::Nothing; }
-    void FillSpan(int y, int left, int right) override;
+    // Inline: figures send their runs here by the thousand.
+    void FillSpan(int y, int left, int right) override {
+        if (mode == Mode::Nothing) {
+            return;
+        }
+        if (mode == Mode::Solid) {
+            target.FillRun(y, left, right, solidPixel);
+            return;
+        }
+        const RECT& clip = target.Clip();
+        if (y < clip.top || y >= clip.bottom) {
+            return;
+        }
+        left = std::max<int>(left, clip.left);
+        right = std::min<int>(right, clip.right);
+        if (left >= right) {
+            return;
+        }
+        const uint32_t* row = pattern.data() + (y & 7) * 8;
+        if (target.IsMono()) {
+            for (int x = left; x < right; ++x) {
+                target.PutPixel(x, y, row[x & 7]);
+            }
+            return;
+        }
+        FillFromRow(target.ColourPixel(left, y), left, right, row);
+    }
     void FillRows(int top, int bottom, int left, int right) override;
 
 private:
@@ -260,10 +308,6 @@ private:
     SpanSink& inner;
     RECT clip;
 };
-
-// Writes the pixels of the columns left to right - 1 of a row of an 8 x 8 pattern, from
-// out on: column x takes row[x mod 8].
-void FillFromRow(uint32_t* out, int left, int right, const uint32_t* row);
 
 // The colour value of a pixel as GetPixel returns it.
 COLORREF ColourOfPixel(const RasterTarget& target, uint32_t pixel);

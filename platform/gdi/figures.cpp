@@ -55,7 +55,7 @@ bool OutsideTarget(const RasterTarget& target, const PenInfo& pen,
 
 class PolygonPainter final : public RowSink {
 public:
-    explicit PolygonPainter(SpanSink& target) : painter(target) {}
+    explicit PolygonPainter(BrushPainter& target) : painter(target) {}
     bool Rows(int32_t top, int32_t bottom, std::span<const RegionSpan> spans) override {
         for (int32_t y = top; y < bottom; ++y) {
             for (RegionSpan span : spans) {
@@ -66,7 +66,7 @@ public:
     }
 
 private:
-    SpanSink& painter;
+    BrushPainter& painter;
 };
 
 void StrokeOutline(const RasterTarget& target, const PenInfo& pen, const POINT* points, int count,

@@ -156,10 +156,10 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
         std::make_unique<Brush>(source->IsMono() ? BrushStyle::MonoPattern : BrushStyle::Pattern);
     int sourceColumns[8];
     for (int x = 0; x < 8; ++x) {
-        sourceColumns[x] = x % source->width;
+        sourceColumns[x] = x < source->width ? x : x % source->width;
     }
     for (int y = 0; y < 8; ++y) {
-        int sourceY = y % source->height;
+        int sourceY = y < source->height ? y : y % source->height;
         if (!source->IsMono()) {
             const uint32_t* row = source->ColourRow(sourceY);
             for (int x = 0; x < 8; ++x) {

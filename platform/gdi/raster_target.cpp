@@ -18,9 +18,19 @@ LONG ClampToLong(int64_t value) {
     return static_cast<LONG>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
+// Grows into to hold added, which is not empty.
+void Include(RECT& into, const RECT& added) {
+    if (into.left >= into.right || into.top >= into.bottom) {
+        into = added;
+        return;
+    }
+    into = RECT{std::min(into.left, added.left), std::min(into.top, added.top),
+                std::max(into.right, added.right), std::max(into.bottom, added.bottom)};
+}
+
 } // namespace
 
-RasterTarget::RasterTarget(const DeviceContext& dc) : context(dc) {
+RasterTarget::RasterTarget(const DeviceContext& dc, Writes writes) : context(dc) {
     if (drawingHeldBack.load(std::memory_order_relaxed)) {
         return;
     }
@@ -50,11 +60,23 @@ RasterTarget::RasterTarget(const DeviceContext& dc) : context(dc) {
         offsetY = dc.surfaceOrigin.y;
         clip = RECT{ClampToLong(left - offsetX), ClampToLong(top - offsetY),
                     ClampToLong(right - offsetX), ClampToLong(bottom - offsetY)};
+        if (writes == Writes::Anywhere) {
+            Include(dc.surfaceChanged, RECT{static_cast<LONG>(left), static_cast<LONG>(top),
+                                            static_cast<LONG>(right), static_cast<LONG>(bottom)});
+        }
         break;
     }
     case DeviceContextKind::Screen:
         break;
     }
+}
+
+void RasterTarget::MarkChanged(const RECT& written) const {
+    if (!IsSurface() || written.left >= written.right || written.top >= written.bottom) {
+        return;
+    }
+    Include(context.surfaceChanged, RECT{written.left + offsetX, written.top + offsetY,
+                                         written.right + offsetX, written.bottom + offsetY});
 }
 
 uint32_t RasterTarget::PixelFor(COLORREF colour) const {

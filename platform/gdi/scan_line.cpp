@@ -5,6 +5,8 @@
 // same pixels as the whole one.
 #include "platform/gdi/scan_line.h"
 
+#include "platform/gdi/dc.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -63,9 +65,7 @@ void StepsInside(int64_t start, int64_t direction, int64_t count, int64_t low, i
     *end = std::min<int64_t>(b, count);
 }
 
-} // namespace
-
-void ScanLine(POINT from, POINT to, const RECT& clip, SpanSink& sink) {
+template <class Sink> void LineInto(POINT from, POINT to, const RECT& clip, Sink& sink) {
     int64_t dx = int64_t{to.x} - from.x;
     int64_t dy = int64_t{to.y} - from.y;
     if (dx == 0 && dy == 0) {
@@ -166,13 +166,33 @@ void ScanLine(POINT from, POINT to, const RECT& clip, SpanSink& sink) {
     }
 }
 
-void ScanPolyline(const POINT* points, int count, bool closed, const RECT& clip, SpanSink& sink) {
+template <class Sink>
+void PolylineInto(const POINT* points, int count, bool closed, const RECT& clip, Sink& sink) {
     for (int i = 0; i + 1 < count; ++i) {
-        ScanLine(points[i], points[i + 1], clip, sink);
+        LineInto(points[i], points[i + 1], clip, sink);
     }
     if (closed && count > 1) {
-        ScanLine(points[count - 1], points[0], clip, sink);
+        LineInto(points[count - 1], points[0], clip, sink);
     }
+}
+
+} // namespace
+
+void ScanLine(POINT from, POINT to, const RECT& clip, SpanSink& sink) {
+    LineInto(from, to, clip, sink);
+}
+
+void ScanLine(POINT from, POINT to, const RECT& clip, SolidPainter& sink) {
+    LineInto(from, to, clip, sink);
+}
+
+void ScanPolyline(const POINT* points, int count, bool closed, const RECT& clip, SpanSink& sink) {
+    PolylineInto(points, count, closed, clip, sink);
+}
+
+void ScanPolyline(const POINT* points, int count, bool closed, const RECT& clip,
+                  SolidPainter& sink) {
+    PolylineInto(points, count, closed, clip, sink);
 }
 
 } // namespace win::gdi

@@ -8,12 +8,18 @@
 
 namespace win::gdi {
 
+class SolidPainter;
+
 // from and to are device coordinates within +-MaxDeviceCoordinate (dc.h); only pixels
-// inside clip are sent, as runs of consecutive pixels of a row.
+// inside clip are sent, as runs of consecutive pixels of a row. The painter of one colour
+// has its own version, in which its calls for the pixels are direct.
 void ScanLine(POINT from, POINT to, const RECT& clip, SpanSink& sink);
+void ScanLine(POINT from, POINT to, const RECT& clip, SolidPainter& sink);
 
 // The cosmetic outline of a path: one line per pair of consecutive points, and from the
 // last point back to the first when closed.
 void ScanPolyline(const POINT* points, int count, bool closed, const RECT& clip, SpanSink& sink);
+void ScanPolyline(const POINT* points, int count, bool closed, const RECT& clip,
+                  SolidPainter& sink);
 
 } // namespace win::gdi

@@ -53,12 +53,10 @@ public:
     int Direction() const { return direction; }
 
     void NextRow() {
-        quotient += stepQuotient;
         remainder -= stepRemainder;
-        if (remainder < 0) {
-            remainder += dy;
-            ++quotient;
-        }
+        const int64_t carry = remainder < 0 ? 1 : 0;
+        remainder += carry * dy;
+        quotient += stepQuotient + carry;
     }
 
 private:
@@ -165,6 +163,17 @@ private:
         spans.clear();
         if (active.size() < 2) {
             return true;
+        }
+        if (active.size() == 2) {
+            // The row of a convex figure: its two crossings wind in opposite directions, so
+            // in either mode the pixels between them are inside.
+            const int64_t left = std::min(active[0].X(), active[1].X());
+            const int64_t right = std::max(active[0].X(), active[1].X());
+            if (left == right) {
+                return true;
+            }
+            spans.push_back(RegionSpan{static_cast<int32_t>(left), static_cast<int32_t>(right)});
+            return sink.Rows(static_cast<int32_t>(y), static_cast<int32_t>(endY), spans);
         }
         int64_t minX = INT64_MAX;
         int64_t maxX = INT64_MIN;

@@ -14,11 +14,6 @@ Budget& TheBudget() {
     return *budget;
 }
 
-bool Fits(std::size_t bytes) {
-    const Budget& budget = TheBudget();
-    return budget.inUse <= budget.limit && bytes <= budget.limit - budget.inUse;
-}
-
 void Refuse(std::size_t bytes, const char* what) {
     // A copy, so that an observer may replace itself.
     if (MemoryRefusalObserver observer = TheBudget().observer) {
@@ -42,6 +37,11 @@ std::size_t MemoryInUse() {
 
 MemoryRefusalObserver SetMemoryRefusalObserver(MemoryRefusalObserver observer) {
     return std::exchange(TheBudget().observer, std::move(observer));
+}
+
+bool MemoryReservation::Fits(std::size_t bytes) {
+    const Budget& budget = TheBudget();
+    return budget.inUse <= budget.limit && bytes <= budget.limit - budget.inUse;
 }
 
 MemoryReservation MemoryReservation::Take(std::size_t bytes, const char* what) {

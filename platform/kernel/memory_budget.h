@@ -35,6 +35,16 @@ public:
     MemoryReservation() = default;
     // Nothing (an empty reservation) when the request does not fit; the observer is told.
     static MemoryReservation Take(std::size_t bytes, const char* what);
+    // The same for a description that costs something to make (a formatted string):
+    // describe() is called only when the request is refused.
+    template <class Describe> static MemoryReservation Take(std::size_t bytes, Describe describe) {
+        if (Fits(bytes)) {
+            return Take(bytes, static_cast<const char*>(nullptr));
+        }
+        return Take(bytes, describe().c_str());
+    }
+    // Whether a request of bytes would be granted now.
+    static bool Fits(std::size_t bytes);
     ~MemoryReservation() { Release(); }
     MemoryReservation(MemoryReservation&& other) noexcept
         : bytes(std::exchange(other.bytes, 0)), held(std::exchange(other.held, false)) {}

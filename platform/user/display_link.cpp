@@ -16,6 +16,9 @@ void AnnounceWindow(HWND topLevel) {
     state.visible = (window->style & WS_VISIBLE) != 0;
     state.title = window->text;
     display->WindowChanged(topLevel, state);
+    // A backend may take up a window it passed over until now (or start it afresh): the
+    // window's next present shows all of it.
+    MarkUnpresented(*window);
 }
 
 void AnnounceDestroyed(HWND topLevel) {
@@ -45,6 +48,14 @@ DisplayBackend* SetDisplayBackend(DisplayBackend* backend) {
 
 DisplayBackend* CurrentDisplayBackend() {
     return System().display;
+}
+
+void PresentWindowsWhole() {
+    for (HWND topLevel : System().topLevels) {
+        if (Window* window = LookUp(topLevel)) {
+            MarkUnpresented(*window);
+        }
+    }
 }
 
 } // namespace win

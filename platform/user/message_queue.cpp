@@ -113,28 +113,28 @@ bool TakePaint(MSG* out, const Retrieval& retrieval) {
     if (!InRange(WM_PAINT, retrieval.filterMin, retrieval.filterMax)) {
         return false;
     }
-    for (HWND handle : WindowsInPaintOrder()) {
-        Window* window = LookUp(handle);
-        if (!window->hasUpdate || !MatchesWindowFilter(retrieval.window, handle) ||
-            !IsShown(handle)) {
-            continue;
+    const HWND handle = FindInPaintOrder([&](HWND candidate, Window& window) {
+        if (!window.hasUpdate || !MatchesWindowFilter(retrieval.window, candidate) ||
+            !IsShown(candidate)) {
+            return false;
         }
         if (retrieval.round) {
-            std::vector<HWND>& painted = retrieval.round->painted;
-            if (std::find(painted.begin(), painted.end(), handle) != painted.end()) {
-                continue;
-            }
-            if (retrieval.remove) {
-                painted.push_back(handle);
-            }
+            const std::vector<HWND>& painted = retrieval.round->painted;
+            return std::find(painted.begin(), painted.end(), candidate) == painted.end();
         }
-        *out = MSG{};
-        out->hwnd = handle;
-        out->message = WM_PAINT;
-        Stamp(out);
         return true;
+    });
+    if (!handle) {
+        return false;
     }
-    return false;
+    if (retrieval.round && retrieval.remove) {
+        retrieval.round->painted.push_back(handle);
+    }
+    *out = MSG{};
+    out->hwnd = handle;
+    out->message = WM_PAINT;
+    Stamp(out);
+    return true;
 }
 
 bool TakeTimer(MSG* out, const Retrieval& retrieval) {

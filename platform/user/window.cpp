@@ -250,20 +250,33 @@ bool MatchesWindowFilter(HWND filter, HWND window) {
     return !filter || filter == window || IsChild(filter, window);
 }
 
-std::vector<HWND> WindowsInPaintOrder() {
-    std::vector<HWND> order;
-    std::vector<HWND> pending(System().topLevels.rbegin(), System().topLevels.rend());
-    while (!pending.empty()) {
-        HWND handle = pending.back();
-        pending.pop_back();
-        Window* window = LookUp(handle);
-        if (!window) {
-            continue;
-        }
-        order.push_back(handle);
-        pending.insert(pending.end(), window->children.rbegin(), window->children.rend());
+namespace {
+
+HWND FindFrom(HWND handle, const std::function<bool(HWND, Window&)>& accept) {
+    Window* window = LookUp(handle);
+    if (!window) {
+        return HWND();
     }
-    return order;
+    if (accept(handle, *window)) {
+        return handle;
+    }
+    for (HWND child : window->children) {
+        if (HWND found = FindFrom(child, accept)) {
+            return found;
+        }
+    }
+    return HWND();
+}
+
+} // namespace
+
+HWND FindInPaintOrder(const std::function<bool(HWND, Window&)>& accept) {
+    for (HWND top : System().topLevels) {
+        if (HWND found = FindFrom(top, accept)) {
+            return found;
+        }
+    }
+    return HWND();
 }
 
 HWND HitTestForInput(POINT screenPoint) {

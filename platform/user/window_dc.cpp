@@ -49,16 +49,21 @@ std::vector<WindowDC>::iterator FindWindowDC(HDC dc) {
                         [&](const WindowDC& windowDC) { return windowDC.dc == dc; });
 }
 
-void Present(const WindowDC& windowDC) {
+// Shows the part of the surface that a device context changed, with whatever of the
+// surface the backend has not been shown yet.
+void Present(const WindowDC& windowDC, const RECT& changed) {
     DisplayBackend* display = System().display;
     Window* top = LookUp(windowDC.topLevel);
     gdi::PixelView pixels;
     if (!display || !top || !gdi::GetBitmapPixels(top->surface, &pixels)) {
         return;
     }
-    RECT dirty = windowDC.clip;
+    RECT dirty;
+    IntersectRect(&dirty, &windowDC.clip, &changed);
+    UnionRect(&dirty, &dirty, &top->unpresented);
     RECT bounds{0, 0, pixels.width, pixels.height};
     if (IntersectRect(&dirty, &dirty, &bounds)) {
+        top->unpresented = RECT{};
         display->Present(windowDC.topLevel, pixels, dirty);
     }
 }
@@ -70,12 +75,14 @@ bool Release(HDC dc, bool present) {
     }
     const WindowDC released = *it;
     System().windowDCs.erase(it);
-    // Only a device context that has drawn may have changed what the window shows.
+    // Only a device context that has drawn may have changed what the window shows, and
+    // only where it noted a change.
     const gdi::DeviceContext* context = gdi::FindDeviceContext(dc);
     const bool drawn = context && context->resolved;
+    const RECT changed = context ? context->surfaceChanged : RECT{};
     DeleteDC(dc);
     if (present && drawn) {
-        Present(released);
+        Present(released, changed);
     }
     return true;
 }

@@ -58,6 +58,13 @@ void CopyShared(HBITMAP from, const RECT& fromPart, HBITMAP to, const RECT& toPa
 
 } // namespace
 
+void MarkUnpresented(Window& topLevel) {
+    topLevel.unpresented = topLevel.surface
+                               ? RECT{0, 0, topLevel.surfaceRect.right - topLevel.surfaceRect.left,
+                                      topLevel.surfaceRect.bottom - topLevel.surfaceRect.top}
+                               : RECT{};
+}
+
 RECT OnScreenPart(const Window& topLevel) {
     const SIZE screen = System().screen;
     const RECT screenRect{0, 0, screen.cx, screen.cy};
@@ -91,6 +98,7 @@ void CreateSurface(HWND topLevel) {
     if (window && !window->surface) {
         window->surfaceRect = SurfaceRectOf(*window);
         window->surface = MakeSurface(window->surfaceRect);
+        MarkUnpresented(*window);
     }
 }
 
@@ -109,6 +117,7 @@ void ResizeSurface(HWND topLevel) {
     CopyShared(old, oldPart, resized, part);
     window->surface = resized;
     window->surfaceRect = resized ? part : RECT{};
+    MarkUnpresented(*window);
     // Device contexts handed out before go on drawing, into the new surface.
     for (WindowDC& windowDC : System().windowDCs) {
         if (windowDC.topLevel != topLevel) {

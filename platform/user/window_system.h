@@ -16,6 +16,7 @@
 #include <bitset>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 #include <optional>
 #include <span>
@@ -60,6 +61,9 @@ struct Window {
     // screen).
     HBITMAP surface;
     RECT surfaceRect;
+    // Surface pixels the display backend may not have been shown (surface pixels): all of
+    // a new surface, and all of every surface for a newly installed backend.
+    RECT unpresented;
     bool destroying = false;
 };
 
@@ -150,9 +154,11 @@ RECT VisibleClientInTopLevel(HWND window);
 HWND HitTestForInput(POINT screenPoint);
 // filter itself, or one of its descendants; a null filter matches everything.
 bool MatchesWindowFilter(HWND filter, HWND window);
-// Every window in painting order: top-level windows top first, each followed by its
-// descendants, parents before children.
-std::vector<HWND> WindowsInPaintOrder();
+// The first window in painting order that accept takes, or null: top-level windows top
+// first, each followed by its descendants, parents before children. Nothing is made on
+// the way, as the message queue looks for windows to paint whenever it is asked for a
+// message.
+HWND FindInPaintOrder(const std::function<bool(HWND, Window&)>& accept);
 
 // Classes.
 WindowClass* FindClass(const char* name, HINSTANCE module);
@@ -222,6 +228,8 @@ void ResizeSurface(HWND topLevel);
 void PlaceOnSurface(HWND window, POINT* origin, RECT* clip);
 // The part of a top-level window on the screen, in screen coordinates.
 RECT OnScreenPart(const Window& topLevel);
+// Notes the whole of the window's surface as not yet shown by the display backend.
+void MarkUnpresented(Window& topLevel);
 void DestroySurface(HWND topLevel);
 void AnnounceWindow(HWND topLevel);
 void AnnounceDestroyed(HWND topLevel);

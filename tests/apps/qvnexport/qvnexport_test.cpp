@@ -280,6 +280,37 @@ TEST_F(Qvnexport, GdiScriptsDrawWhatTheWindowShowed) {
     EXPECT_EQ(ReadText(folder / "fixture" / "00002.gdi").rfind("size 96 64\nclear ", 0), 0u);
 }
 
+// The plug-in's window is grey before the first frame; an animation of that grey shows
+// its background without changing those pixels, and the pictures still hold it: they start
+// from what the page showed when they were made, not from black.
+TEST_F(Qvnexport, ABackgroundOfThePlugInWindowsOwnGreyIsInEveryPicture) {
+    std::vector<Shown> list = ExportFolder(QVN_FIXTURE_MOVIE, "frames");
+    ASSERT_FALSE(list.empty());
+    constexpr uint32_t FixtureBackground = 0xFFFFCC;
+    constexpr uint32_t WindowGrey = 0xC0C0C0;
+    std::vector<Shown> grey = ExportFolder(Variant("grey", {{"background", 43}}), "grey");
+    ASSERT_EQ(grey.size(), list.size());
+    for (size_t i = 1; i <= list.size(); ++i) {
+        std::optional<Image> original = LoadPng(FramePng(folder / "frames", i));
+        std::optional<Image> greyed = LoadPng(FramePng(folder / "grey", i));
+        ASSERT_TRUE(original && greyed);
+        ASSERT_EQ(greyed->width, original->width);
+        ASSERT_EQ(greyed->height, original->height);
+        size_t background = 0;
+        size_t wrong = 0;
+        for (int y = 0; y < original->height; ++y) {
+            for (int x = 0; x < original->width; ++x) {
+                if ((original->At(x, y) & 0xFFFFFF) == FixtureBackground) {
+                    ++background;
+                    wrong += (greyed->At(x, y) & 0xFFFFFF) != WindowGrey;
+                }
+            }
+        }
+        EXPECT_GT(background, 0u) << "picture " << i;
+        EXPECT_EQ(wrong, 0u) << "picture " << i << " of " << background << " background pixels";
+    }
+}
+
 TEST_F(Qvnexport, FolderIsMadeWithItsParentsAndMayEndWithASlash) {
     std::vector<Shown> list = ExportFolder(QVN_FIXTURE_MOVIE, "frames");
     ASSERT_FALSE(list.empty());

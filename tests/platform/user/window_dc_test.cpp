@@ -187,6 +187,103 @@ TEST_F(WindowDCTest, TheDisplayHearsOfTopLevelWindows) {
     SetDisplayBackend(&display);
 }
 
+// A memory device context holding a bitmap of a window's size, painted with a brush and
+// copied one to one into the window by Copy.
+class SourceBitmap {
+public:
+    SourceBitmap(HWND window, int width, int height, HBRUSH brush)
+        : window(window), width(width), height(height), dc(CreateCompatibleDC(nullptr)),
+          bitmap(CreateBitmap(width, height, 1, 32, nullptr)), previous(SelectObject(dc, bitmap)) {
+        RECT all{0, 0, width, height};
+        FillRect(dc, &all, brush);
+    }
+    ~SourceBitmap() {
+        SelectObject(dc, previous);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    HDC Dc() const { return dc; }
+    void Copy() const {
+        HDC windowDc = GetDC(window);
+        BitBlt(windowDc, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+        ReleaseDC(window, windowDc);
+    }
+
+private:
+    HWND window;
+    int width;
+    int height;
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ previous;
+};
+
+// A copy of the same pixels into a window changes nothing it shows: nothing is presented
+// anew, and a copy that changes some pixels presents the rows (and the blocks of columns)
+// that hold them.
+TEST_F(WindowDCTest, ACopyPresentsOnlyWhatItChanged) {
+    HWND top = TopLevel(RECT{0, 0, 200, 6});
+    Drain();
+    SourceBitmap source(top, 200, 6, red);
+    source.Copy();
+    const int presents = display.Find(top)->presentCount;
+    EXPECT_EQ(display.Find(top)->lastDirty, (RECT{0, 0, 200, 6}));
+    source.Copy();
+    EXPECT_EQ(display.Find(top)->presentCount, presents);
+
+    // Blocks of 64 pixels from either end that are the same are passed over.
+    SetPixel(source.Dc(), 70, 2, RGB(0, 0, 255));
+    SetPixel(source.Dc(), 130, 3, RGB(0, 0, 255));
+    source.Copy();
+    EXPECT_EQ(display.Find(top)->presentCount, presents + 1);
+    EXPECT_EQ(display.Find(top)->lastDirty, (RECT{64, 2, 136, 4}));
+    EXPECT_EQ(display.Find(top)->PixelAt(70, 2), kBlue);
+    EXPECT_EQ(display.Find(top)->PixelAt(130, 3), kBlue);
+    EXPECT_EQ(display.Find(top)->PixelAt(0, 0), kRed);
+
+    // Any other drawing presents what it may have painted.
+    HDC dc = GetDC(top);
+    Fill(dc, RECT{0, 0, 200, 6}, red);
+    ReleaseDC(top, dc);
+    EXPECT_EQ(display.Find(top)->presentCount, presents + 2);
+    EXPECT_EQ(display.Find(top)->lastDirty, (RECT{0, 0, 200, 6}));
+}
+
+// What the display backend may not have been shown goes out with the next present, even
+// when the drawing then changes no pixel: every surface for a backend installed later, a
+// resized surface, and every surface when asked for.
+TEST_F(WindowDCTest, WhatTheDisplayHasNotSeenIsPresentedWithTheNextDrawing) {
+    HWND top = TopLevel(RECT{0, 0, 4, 2});
+    Drain();
+    HDC dc = GetDC(top);
+    Fill(dc, RECT{0, 0, 4, 2}, red);
+    ReleaseDC(top, dc);
+    SourceBitmap source(top, 4, 2, red);
+
+    HeadlessDisplay late;
+    SetDisplayBackend(&late);
+    source.Copy();
+    ASSERT_TRUE(late.Find(top));
+    EXPECT_EQ(late.Find(top)->lastDirty, (RECT{0, 0, 4, 2}));
+    EXPECT_EQ(late.Find(top)->PixelAt(3, 1), kRed);
+    SetDisplayBackend(&display);
+
+    MoveWindow(top, 0, 0, 6, 3, 0);
+    Drain();
+    const int presents = display.Find(top)->presentCount;
+    source.Copy();
+    EXPECT_EQ(display.Find(top)->presentCount, presents + 1);
+    EXPECT_EQ(display.Find(top)->lastDirty, (RECT{0, 0, 6, 3}));
+    EXPECT_EQ(Picture(top, 6, 3), (std::vector<std::string>{"rrrr..", "rrrr..", "......"}));
+    source.Copy();
+    EXPECT_EQ(display.Find(top)->presentCount, presents + 1);
+
+    PresentWindowsWhole();
+    source.Copy();
+    EXPECT_EQ(display.Find(top)->presentCount, presents + 2);
+    EXPECT_EQ(display.Find(top)->lastDirty, (RECT{0, 0, 6, 3}));
+}
+
 // The virtual screen, made small: a window has pixels only for its part on it.
 class ScreenClipTest : public WindowDCTest {
 protected:
