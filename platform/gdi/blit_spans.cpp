@@ -157,12 +157,7 @@ void FillPixels(uint32_t* out, size_t count, uint32_t pixel) {
 }
 
 void ClippedSink::FillSpan(int y, int left, int right) {
-    if (y < clip.top || y >= clip.bottom) {
-        return;
-    }
-    left = std::max<int>(left, clip.left);
-    right = std::min<int>(right, clip.right);
-    if (left < right) {
+    if (ClipRunTo(clip, y, left, right)) {
         inner.FillSpan(y, left, right);
     }
 }

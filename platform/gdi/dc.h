@@ -155,6 +155,16 @@ LOGFONT SystemFontDescription();
 // Writes count copies of pixel.
 void FillPixels(uint32_t* out, size_t count, uint32_t pixel);
 
+// Cuts the run of row y from left to right to clip; false when nothing of it is left.
+inline bool ClipRunTo(const RECT& clip, int y, int& left, int& right) {
+    if (y < clip.top || y >= clip.bottom) {
+        return false;
+    }
+    left = std::max<int>(left, clip.left);
+    right = std::min<int>(right, clip.right);
+    return left < right;
+}
+
 // Where one drawing call paints. Resolved at the start of the call and valid during it.
 class RasterTarget {
 public:
@@ -173,14 +183,12 @@ public:
     // A COLORREF as a pixel value of this target: 0x00RRGGBB, or 0 / 1 when monochrome.
     uint32_t PixelFor(COLORREF colour) const;
 
+    // Cuts the run of row y from left to right to Clip(); false when nothing is left.
+    bool ClipRun(int y, int& left, int& right) const { return ClipRunTo(clip, y, left, right); }
+
     // Paint one run of a pixel value, of a row or of a column; the run is clipped.
     void FillRun(int y, int left, int right, uint32_t pixel) const {
-        if (y < clip.top || y >= clip.bottom) {
-            return;
-        }
-        left = std::max<int>(left, clip.left);
-        right = std::min<int>(right, clip.right);
-        if (left >= right) {
+        if (!ClipRun(y, left, right)) {
             return;
         }
         if (IsMono()) {
@@ -268,13 +276,7 @@ public:
             target.FillRun(y, left, right, solidPixel);
             return;
         }
-        const RECT& clip = target.Clip();
-        if (y < clip.top || y >= clip.bottom) {
-            return;
-        }
-        left = std::max<int>(left, clip.left);
-        right = std::min<int>(right, clip.right);
-        if (left >= right) {
+        if (!target.ClipRun(y, left, right)) {
             return;
         }
         const uint32_t* row = pattern.data() + (y & 7) * 8;

@@ -83,13 +83,7 @@ public:
             blockPainter.FillSpan(y, left, right);
             return;
         }
-        const RECT& clip = target.Clip();
-        if (y < clip.top || y >= clip.bottom) {
-            return;
-        }
-        left = std::max<int>(left, clip.left);
-        right = std::min<int>(right, clip.right);
-        if (left >= right) {
+        if (!target.ClipRun(y, left, right)) {
             return;
         }
         uint32_t* row = target.ColourPixel(left, y);
