@@ -33,8 +33,9 @@
 // and Space do what a click does, Escape stops. With prefers-reduced-motion: reduce a
 // player starts paused on its first frame, and says so, until a click or Enter.
 
+// Enter and Space act as a click on the player (isActivationKey) and do not reach the plug-in.
 const VK = {
-    Backspace: 0x08, Tab: 0x09, Enter: 0x0d, Shift: 0x10, Control: 0x11, Escape: 0x1b, " ": 0x20,
+    Backspace: 0x08, Tab: 0x09, Shift: 0x10, Control: 0x11, Escape: 0x1b,
     ArrowLeft: 0x25, ArrowUp: 0x26, ArrowRight: 0x27, ArrowDown: 0x28, Delete: 0x2e,
 };
 

@@ -324,9 +324,9 @@ std::optional<ArchivedAnimation> LoadAnimation(const std::filesystem::path& file
         return std::nullopt;
     }
 
-    const Kept* chosen = nullptr;
+    Kept* chosen = nullptr;
     std::string dates;
-    for (const Kept& capture : captures) {
+    for (Kept& capture : captures) {
         dates += (dates.empty() ? "" : ", ") + capture.capture.date;
         if (capture.capture.date.compare(0, date.size(), date) == 0 &&
             (!chosen || capture.capture.date >= chosen->capture.date)) {
@@ -343,12 +343,13 @@ std::optional<ArchivedAnimation> LoadAnimation(const std::filesystem::path& file
         *error = url + " (" + chosen->capture.date + "): " + chosen->error;
         return std::nullopt;
     }
-    ArchivedAnimation animation{chosen->capture, chosen->bytes, {}};
+    // The payloads are moved out: what was read is not needed once one is chosen.
+    ArchivedAnimation animation{chosen->capture, std::move(chosen->bytes), {}};
     const std::string& when = chosen->capture.date;
     for (auto& [number, versions] : sounds) {
         // The latest capture at or before the animation's, else the earliest after it.
-        const Kept* best = nullptr;
-        for (const Kept& version : versions) {
+        Kept* best = nullptr;
+        for (Kept& version : versions) {
             bool before = version.capture.date <= when;
             bool bestBefore = best && best->capture.date <= when;
             if (!best || (before && (!bestBefore || version.capture.date >= best->capture.date)) ||
@@ -356,7 +357,7 @@ std::optional<ArchivedAnimation> LoadAnimation(const std::filesystem::path& file
                 best = &version;
             }
         }
-        animation.sounds[number] = best->bytes;
+        animation.sounds[number] = std::move(best->bytes);
     }
     return animation;
 }

@@ -194,7 +194,7 @@ public:
             }
         } else if (kind == OutputKind::Png) {
             made.WillWrite(out);
-            if (!qvn::media::WritePng(held->picture.ToImage(), out, &error)) {
+            if (!qvn::media::WritePng(held->picture.ToImage().Scaled(scale), out, &error)) {
                 return Fail(out);
             }
         } else {
@@ -234,7 +234,9 @@ private:
     }
     void Hold(const qvn::exporter::ShownFrame& frame) {
         held.reset();
-        held = Held{frame.time, qvn::media::Reduce(AtScale(frame.image))};
+        // The PNG kind writes only the last picture, so it is enlarged once, when written.
+        held = Held{frame.time, qvn::media::Reduce(kind == OutputKind::Png ? frame.image
+                                                                           : AtScale(frame.image))};
         scaled = qvn::media::Image();
     }
     // The picture enlarged for the output; at scale 1 the frame's own, without a copy.

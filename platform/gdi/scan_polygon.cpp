@@ -114,11 +114,6 @@ public:
         // sorted by their upper end, and each is taken in once and let go once.
         std::vector<const Edge*> crossing;
         size_t nextEdge = 0;
-        for (; nextEdge < edges.size() && edges[nextEdge].top <= rowsOfVertices[k]; ++nextEdge) {
-            if (rowsOfVertices[k] < edges[nextEdge].bottom) {
-                crossing.push_back(&edges[nextEdge]);
-            }
-        }
         for (; k + 1 < rowsOfVertices.size() && rowsOfVertices[k] < endRow; ++k) {
             const int64_t stretchTop = rowsOfVertices[k];
             for (; nextEdge < edges.size() && edges[nextEdge].top <= stretchTop; ++nextEdge) {

@@ -56,21 +56,6 @@ MemoryReservation MemoryReservation::Take(std::size_t bytes, const char* what) {
     return reservation;
 }
 
-bool MemoryReservation::Resize(std::size_t newBytes, const char* what) {
-    if (newBytes > bytes) {
-        if (!Fits(newBytes - bytes)) {
-            Refuse(newBytes, what);
-            return false;
-        }
-        TheBudget().inUse += newBytes - bytes;
-    } else {
-        TheBudget().inUse -= bytes - newBytes;
-    }
-    bytes = newBytes;
-    held = true;
-    return true;
-}
-
 void MemoryReservation::Release() {
     if (held) {
         TheBudget().inUse -= bytes;

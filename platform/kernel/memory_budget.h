@@ -60,9 +60,6 @@ public:
     MemoryReservation& operator=(const MemoryReservation&) = delete;
 
     bool Held() const { return held; }
-    std::size_t Bytes() const { return bytes; }
-    // Grows or shrinks the share; false (and unchanged) when growing does not fit.
-    bool Resize(std::size_t newBytes, const char* what);
 
 private:
     void Release();

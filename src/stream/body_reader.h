@@ -7,7 +7,6 @@
 #include "src/stream/header.h"
 
 #include <cstdint>
-#include <string_view>
 
 class BodyReader {
 public:
@@ -17,13 +16,6 @@ public:
     // A big-endian word, as stored in the stream.
     uint16_t ReadWord() { return Take(2) ? ReadWordBE(bytes + position - 2) : 0; }
     void Skip(int32_t count) { Take(count); }
-    // A NUL-terminated string of the body, without its terminator; the read position moves
-    // past the terminator. A string whose terminator is missing from the body overruns.
-    std::string_view ReadString();
-    // The address of the next count bytes, which stay inside the body; null on overrun.
-    const uint8_t* ReadBytes(int32_t count) {
-        return Take(count) ? bytes + position - count : nullptr;
-    }
 
     // The next unread byte, for a record read in place; Skip then moves past what it took.
     const uint8_t* Here() const { return bytes + position; }

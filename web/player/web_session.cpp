@@ -125,8 +125,11 @@ bool WebSession::Pump() {
 }
 
 void WebSession::PauseAtFirstFrame() {
+    if (!pauseAtFirstFrame) {
+        return;
+    }
     const Animation* animation = PlayingAnimation();
-    if (!pauseAtFirstFrame || !animation || animation->CurrentFrame() < 1) {
+    if (!animation || animation->CurrentFrame() < 1) {
         return;
     }
     pauseAtFirstFrame = false;

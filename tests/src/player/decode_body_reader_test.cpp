@@ -27,7 +27,7 @@ TEST(BodyReader, OverrunIsStickyAndYieldsZeros) {
     EXPECT_EQ(reader.Remaining(), 1);
 }
 
-TEST(BodyReader, SkipAndReadBytesStayInsideTheBody) {
+TEST(BodyReader, SkipsStayInsideTheBody) {
     struct Case {
         int32_t skip;
         int32_t take;
@@ -38,31 +38,19 @@ TEST(BodyReader, SkipAndReadBytesStayInsideTheBody) {
         const std::vector<uint8_t> body{1, 2, 3, 4};
         BodyReader reader(body.data(), 4);
         reader.Skip(c.skip);
-        const uint8_t* taken = reader.ReadBytes(c.take);
+        const uint8_t* taken = reader.Here();
+        reader.Skip(c.take);
         EXPECT_EQ(reader.Overran(), c.overran) << c.skip << " " << c.take;
         if (!c.overran) {
-            ASSERT_NE(taken, nullptr);
             EXPECT_EQ(taken, body.data() + c.skip);
-        } else {
-            EXPECT_EQ(taken, nullptr);
+            EXPECT_EQ(reader.Here(), body.data() + c.skip + c.take);
         }
     }
 }
 
-TEST(BodyReader, StringsEndAtTheirTerminator) {
-    const std::vector<uint8_t> body{'A', 'r', 0, 0, 'x'};
-    BodyReader reader(body.data(), 5);
-    EXPECT_EQ(reader.ReadString(), "Ar");
-    EXPECT_EQ(reader.ReadString(), "");
-    EXPECT_FALSE(reader.Overran());
-    // The last string has no terminator inside the body.
-    EXPECT_EQ(reader.ReadString(), "");
-    EXPECT_TRUE(reader.Overran());
-}
-
 TEST(BodyReader, EmptyBodyOverrunsOnEveryRead) {
     BodyReader reader(nullptr, 0);
-    EXPECT_EQ(reader.ReadString(), "");
+    EXPECT_EQ(reader.ReadWord(), 0);
     EXPECT_TRUE(reader.Overran());
     BodyReader second(nullptr, 0);
     EXPECT_EQ(second.ReadByte(), 0);
